@@ -1,0 +1,47 @@
+// Start-up of the winding diagram program: the routine on a thread of its own, the
+// housekeeping and timer threads, then the window on the process's first thread.
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <thread>
+
+#include "screen/core/events.hpp"
+#include "screen/core/housekeeping.hpp"
+#include "screen/core/page.hpp"
+#include "screen/core/text_store.hpp"
+#include "screen/glut/glut_window.hpp"
+#include "winding/winding.hpp"
+
+namespace {
+
+void work_in_executable_folder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return;
+    std::string folder(path, static_cast<size_t>(n));
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return;
+    folder.resize(slash == 0 ? 1 : slash);
+    if (chdir(folder.c_str()) != 0) {
+        // Nothing is read or written through the working directory; carry on where we are.
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepare_window_system();
+    work_in_executable_folder();
+    resizing_allowed.store(1);
+    reset_text_store();
+    reset_screen_page();
+    set_host(&glut_host());
+
+    std::thread(winding_main).detach();
+    renderer_running.store(true);
+    std::thread(housekeeping_thread_main).detach();
+    std::thread(timer_thread_main).detach();
+
+    run_window(argc, argv);
+}

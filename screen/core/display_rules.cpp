@@ -1,0 +1,150 @@
+#include "screen/core/display_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+float ratio_of(int32_t w, int32_t h) { return static_cast<float>(w) / static_cast<float>(h); }
+
+// The side is formed from the single-precision ratio but in double, then cut toward
+// zero: in float, 800 / 1.3333334 would round up to exactly 600 before the cut.
+int32_t width_for(int32_t h, float ratio) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::trunc(static_cast<double>(h) * static_cast<double>(ratio))));
+}
+int32_t height_for(int32_t w, float ratio) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::trunc(static_cast<double>(w) / static_cast<double>(ratio))));
+}
+
+}  // namespace
+
+void note_picture(display_state& s, int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return;
+    s.picture_w = w;
+    s.picture_h = h;
+    s.picture_ratio = ratio_of(w, h);
+}
+
+bool size_reported(display_state& s, int32_t w, int32_t h) {
+    s.correction_under_way = false;
+    s.correction_ticks = 0;
+    if (w == s.window_w && h == s.window_h) return false;
+    s.previous_w = s.window_w;
+    s.previous_h = s.window_h;
+    s.window_w = w;
+    s.window_h = h;
+    return true;
+}
+
+void resize_requested(display_state& s, size2 target) {
+    // No report follows a re-size to the size the window already has; waiting for one
+    // would hold every later correction and presentation change.
+    if (target.w == s.window_w && target.h == s.window_h) return;
+    s.correction_under_way = true;
+    s.correction_ticks = 0;
+}
+
+void correction_tick(display_state& s) {
+    if (!s.correction_under_way) return;
+    if (++s.correction_ticks >= correction_patience_ticks) {
+        s.correction_under_way = false;
+        s.correction_ticks = 0;
+    }
+}
+
+bool shape_correction(display_state& s, int32_t scaling, bool resizing_allowed, size2& out) {
+    if (s.current != presentation::window || s.change_requested || s.correction_under_way) return false;
+    if (s.window_w <= 0 || s.window_h <= 0) return false;  // minimised: nothing to shape
+
+    const bool picture_changed = s.picture_w != s.checked_picture_w || s.picture_h != s.checked_picture_h;
+    s.checked_picture_w = s.picture_w;
+    s.checked_picture_h = s.picture_h;
+
+    const float window_ratio = ratio_of(s.window_w, s.window_h);
+    if (scaling != 0 && window_ratio != s.last_correction_ratio && window_ratio != s.picture_ratio) {
+        const int32_t dw = std::abs(s.window_w - s.previous_w);
+        const int32_t dh = std::abs(s.window_h - s.previous_h);
+        size2 n{s.window_w, s.window_h};
+        bool keep_height;
+        if (dh == 0)
+            keep_height = false;  // also when neither side changed
+        else if (dw == 0)
+            keep_height = true;
+        else
+            keep_height = dh >= dw;  // the side that moved more stays; a tie keeps the height
+        if (keep_height)
+            n.w = width_for(s.window_h, s.picture_ratio);
+        else
+            n.h = height_for(s.window_w, s.picture_ratio);
+        s.last_correction_ratio = ratio_of(n.w, n.h);
+        if (n.w == s.window_w && n.h == s.window_h) return false;  // the cut already fits
+        resize_requested(s, n);
+        out = n;
+        return true;
+    }
+    if ((s.window_w != s.picture_w || s.window_h != s.picture_h) && (!resizing_allowed || picture_changed)) {
+        out = size2{s.picture_w, s.picture_h};
+        resize_requested(s, out);
+        return true;
+    }
+    return false;
+}
+
+placement place_picture(const display_state& s, int32_t scaling, int32_t area_w, int32_t area_h) {
+    if (area_w == s.picture_w && area_h == s.picture_h) return {0, 0, area_w, area_h, false};
+    switch (s.current) {
+    case presentation::window:
+        if (scaling == 0) return {0, 0, s.picture_w, s.picture_h, false};
+        return {0, 0, area_w, area_h, scaling == 2};
+    case presentation::full_stretched:
+        return {0, 0, area_w, area_h, s.full_screen_smoothing};
+    case presentation::full_ratio_kept:
+        if (area_w <= 0 || area_h <= 0) return {0, 0, area_w, area_h, s.full_screen_smoothing};
+        if (ratio_of(area_w, area_h) > s.picture_ratio) {
+            const int32_t w = std::min(area_w, width_for(area_h, s.picture_ratio));
+            return {area_w / 2 - w / 2, 0, w, area_h, s.full_screen_smoothing};
+        } else {
+            const int32_t h = std::min(area_h, height_for(area_w, s.picture_ratio));
+            return {0, area_h / 2 - h / 2, area_w, h, s.full_screen_smoothing};
+        }
+    }
+    return {0, 0, area_w, area_h, false};
+}
+
+void step_presentation(display_state& s) {
+    const presentation target = s.change_requested ? s.requested : s.current;
+    presentation next = target;
+    switch (target) {
+    case presentation::window:
+        next = presentation::full_stretched;
+        s.full_screen_smoothing = false;
+        break;
+    case presentation::full_stretched:
+        if (!s.full_screen_smoothing) {
+            s.full_screen_smoothing = true;
+        } else {
+            next = presentation::full_ratio_kept;
+            s.full_screen_smoothing = false;
+        }
+        break;
+    case presentation::full_ratio_kept:
+        if (!s.full_screen_smoothing)
+            s.full_screen_smoothing = true;
+        else
+            next = presentation::window;
+        break;
+    }
+    s.requested = next;
+    s.change_requested = next != s.current;
+}
+
+window_change carry_out_presentation(display_state& s) {
+    if (!s.change_requested || s.correction_under_way) return window_change::none;
+    const presentation from = s.current;
+    s.current = s.requested;
+    s.change_requested = false;
+    if (from == presentation::window) return window_change::enter_full_screen;
+    if (s.current == presentation::window) return window_change::leave_full_screen;
+    return window_change::change_placement;
+}

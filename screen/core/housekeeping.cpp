@@ -1,0 +1,48 @@
+#include "screen/core/housekeeping.hpp"
+
+#include <cstdlib>
+
+#include "screen/core/events.hpp"
+#include "screen/core/frames.hpp"
+#include "screen/core/host.hpp"
+#include "screen/core/page.hpp"
+
+void housekeeping_thread_main() {
+    for (bool render_this_pass = false;; render_this_pass = !render_this_pass) {
+        if (close_requested.load()) process_end();
+        host().sleep_ms(15);
+        host().sleep_ms(1);
+        if (end_requested.load()) process_end();
+        if (render_this_pass) rendering_pass();
+    }
+}
+
+void rendering_pass() {
+    // set_screen_mode asks for a hold (1) and replaces the page only once we have answered
+    // it (2); since only this thread renders, no frame can be half made at that moment.
+    int32_t asked = 1;
+    render_hold.compare_exchange_strong(asked, 2);
+    if (render_hold.load() != 0) return;
+    const image_record* p = display_page();
+    if (!p || !p->pixels) return;
+    frame_slot* s = frames.begin_fill();
+    if (!s) return;
+    render_page(*p, *s);
+    frames.end_fill(s);
+}
+
+void process_end() {
+    stop_requested.store(1);
+    event_pending.store(1);
+    constexpr uint32_t both = program_thread_ack | timer_thread_ack;
+    while ((stop_acknowledged.load() & both) != both) host().sleep_ms(16);
+    // No files are ever opened, so there is nothing to close before the end.
+    host().end_process(0);
+    std::_Exit(0);  // a host's end_process never returns; the process must end regardless
+}
+
+void timer_thread_main() {
+    // No timed events are ever set up; the thread only has to take part in the stop.
+    while (!stop_requested.load()) host().sleep_ms(16);
+    stop_acknowledged.fetch_or(timer_thread_ack);
+}

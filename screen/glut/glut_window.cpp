@@ -1,0 +1,319 @@
+// The program's one window: freeglut on the process's first thread. It shows the newest
+// display frame, keeps the window at the picture's shape, steps through the full-screen
+// presentations and hands key presses to the screen core.
+#include <GL/glew.h>
+// glew.h first: it must come before any other OpenGL header.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen/core/display_rules.hpp"
+#include "screen/core/events.hpp"
+#include "screen/core/frames.hpp"
+#include "screen/core/keyboard.hpp"
+#include "screen/glut/glut_window.hpp"
+#include "screen/glut/x11_side.hpp"
+
+namespace {
+
+// Written by other threads, read by the window thread at its next redraw.
+std::atomic<int32_t> presentation_steps_asked{0};
+std::atomic<bool> title_dirty{false};
+
+// Everything below belongs to the window thread.
+int window = 0;
+bool closed = false;
+display_state display;
+bool size_news = false;
+bool smoothing_shown = false;
+frame_slot* fresh_frame = nullptr;
+uint64_t shown_serial = 0;
+GLuint texture = 0;
+int texture_w = 0, texture_h = 0;
+int shown_w = 0, shown_h = 0;
+std::vector<uint32_t> staging;
+int saved_x = 0, saved_y = 0;
+bool pause_watch_on = false;
+
+constexpr int first_redraw_ms = 8;
+constexpr int redraw_interval_ms = 12;
+constexpr int redraw_rest_ms = 4;
+
+int power_of_two_at_least(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// One texture update per new frame. The frame goes in with one more column and row
+// repeating its last ones, so linear filtering at the right and bottom edges blends
+// only picture pixels. The texture is a power of two in size: plain OpenGL 1.1 wants it.
+void upload(const frame_slot& f) {
+    const int w = f.width, h = f.height;
+    if (w <= 0 || h <= 0 || f.pixels.size() < static_cast<size_t>(w) * h) return;
+    const int pw = w + 1, ph = h + 1;
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (power_of_two_at_least(pw) != texture_w || power_of_two_at_least(ph) != texture_h) {
+        texture_w = power_of_two_at_least(pw);
+        texture_h = power_of_two_at_least(ph);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, texture_w, texture_h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
+    staging.resize(static_cast<size_t>(pw) * ph);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = f.pixels.data() + static_cast<size_t>(y) * w;
+        uint32_t* dst = staging.data() + static_cast<size_t>(y) * pw;
+        std::copy(src, src + w, dst);
+        dst[w] = src[w - 1];
+    }
+    std::copy(staging.data() + static_cast<size_t>(h - 1) * pw, staging.data() + static_cast<size_t>(h) * pw,
+              staging.data() + static_cast<size_t>(h) * pw);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // 0xAARRGGBB words lie in memory as B, G, R, A.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, staging.data());
+    shown_w = w;
+    shown_h = h;
+}
+
+void draw() {
+    const int ww = display.window_w, wh = display.window_h;
+    glViewport(0, 0, ww, wh);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, ww, wh, 0, -1, 1);  // window pixels, y down, like the page
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (shown_w > 0) {
+        const placement p = place_picture(display, scaling_mode.load(), ww, wh);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const GLint filter = p.smooth ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        const float u = static_cast<float>(shown_w) / static_cast<float>(texture_w);
+        const float v = static_cast<float>(shown_h) / static_cast<float>(texture_h);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2i(p.x, p.y);
+        glTexCoord2f(u, 0);
+        glVertex2i(p.x + p.w, p.y);
+        glTexCoord2f(u, v);
+        glVertex2i(p.x + p.w, p.y + p.h);
+        glTexCoord2f(0, v);
+        glVertex2i(p.x, p.y + p.h);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+    glutSwapBuffers();
+}
+
+void enter_full_screen() {
+    // Without a window manager freeglut moves the window by minus its position on the way
+    // to full screen; only a window at (0, 0) lands on the screen.
+    saved_x = glutGet(GLUT_WINDOW_X);
+    saved_y = glutGet(GLUT_WINDOW_Y);
+    glutPositionWindow(0, 0);
+    glutFullScreen();
+    resize_requested(display, size2{glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)});
+}
+
+void leave_full_screen() {
+    glutLeaveFullScreen();
+    glutReshapeWindow(display.picture_w, display.picture_h);
+    glutPositionWindow(saved_x, saved_y);
+    resize_requested(display, size2{display.picture_w, display.picture_h});
+}
+
+void on_display() {
+    if (closed) return;
+    if (fresh_frame) {
+        note_picture(display, fresh_frame->width, fresh_frame->height);
+        upload(*fresh_frame);
+        fresh_frame = nullptr;
+    }
+    size2 corrected{};
+    if (shape_correction(display, scaling_mode.load(), resizing_allowed.load() != 0, corrected))
+        glutReshapeWindow(corrected.w, corrected.h);
+    switch (carry_out_presentation(display)) {
+    case window_change::enter_full_screen: enter_full_screen(); break;
+    case window_change::leave_full_screen: leave_full_screen(); break;
+    case window_change::change_placement:
+    case window_change::none: break;
+    }
+    smoothing_shown = display.full_screen_smoothing;
+    size_news = false;
+    draw();
+}
+
+void on_reshape(int w, int h) {
+    if (closed) return;
+    size_reported(display, w, h);
+    size_news = true;
+}
+
+void apply_title() {
+    const std::string t = window_title();
+    glutSetWindowTitle(t.empty() ? "Untitled" : t.c_str());
+}
+
+void redraw_timer(int) {
+    // freeglut destroys a closed window at once, yet its timers may still fire.
+    if (closed || glutGetWindow() == 0) return;
+    if (pause_watch_on) pause_watch_poll();
+    correction_tick(display);
+    if (title_dirty.exchange(false)) apply_title();
+    for (int32_t n = presentation_steps_asked.exchange(0); n > 0; --n) step_presentation(display);
+    if (frame_slot* f = frames.take_newest(shown_serial)) {
+        fresh_frame = f;
+        shown_serial = f->serial.load();
+    }
+    if (fresh_frame || size_news || display.change_requested || display.full_screen_smoothing != smoothing_shown)
+        glutPostRedisplay();
+    std::this_thread::sleep_for(std::chrono::milliseconds(redraw_rest_ms));
+    glutTimerFunc(redraw_interval_ms, redraw_timer, 0);
+}
+
+void on_close() {
+    // The process ends on the housekeeping thread, once the program thread has stopped.
+    close_requested.store(1);
+    closed = true;
+    pause_watch_on = false;
+    pause_watch_close();
+    main_window_id.store(0);
+}
+
+uint32_t held_modifiers() {
+    const int m = glutGetModifiers();
+    uint32_t r = 0;
+    if (m & GLUT_ACTIVE_SHIFT) r |= mod_shift;
+    if (m & GLUT_ACTIVE_CTRL) r |= mod_ctrl;
+    if (m & GLUT_ACTIVE_ALT) r |= mod_alt;
+    return r;
+}
+
+special_key special_of(int key) {
+    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12)
+        return static_cast<special_key>(static_cast<int>(special_key::f1) + key - GLUT_KEY_F1);
+    switch (key) {
+    case GLUT_KEY_LEFT: return special_key::left;
+    case GLUT_KEY_UP: return special_key::up;
+    case GLUT_KEY_RIGHT: return special_key::right;
+    case GLUT_KEY_DOWN: return special_key::down;
+    case GLUT_KEY_PAGE_UP: return special_key::page_up;
+    case GLUT_KEY_PAGE_DOWN: return special_key::page_down;
+    case GLUT_KEY_HOME: return special_key::home;
+    case GLUT_KEY_END: return special_key::end;
+    case GLUT_KEY_INSERT: return special_key::insert;
+    case GLUT_KEY_DELETE: return special_key::del;
+    case GLUT_KEY_NUM_LOCK: return special_key::num_lock;
+    // freeglut reports the modifier keys themselves too: they end a pause, nothing more.
+    case GLUT_KEY_SHIFT_L: case GLUT_KEY_SHIFT_R: return special_key::shift;
+    case GLUT_KEY_CTRL_L: case GLUT_KEY_CTRL_R: return special_key::ctrl;
+    case GLUT_KEY_ALT_L: case GLUT_KEY_ALT_R: return special_key::alt;
+    default: return special_key::other;
+    }
+}
+
+void on_keyboard(unsigned char key, int, int) {
+    if (!closed) key_pressed_character(key, held_modifiers());
+}
+
+void on_special(int key, int, int) {
+    if (!closed) key_pressed_special(special_of(key), held_modifiers());
+}
+
+void on_glut_error(const char* format, va_list args) {
+    // Other threads are running: exit() would tear down what they still use.
+    std::fputs("winding-diagram: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+class glut_screen_host final : public screen_host {
+public:
+    box_answer message_box(const std::string& caption, const std::string& text, box_buttons buttons) override {
+        return x11_message_box(caption, text, buttons);
+    }
+    void sleep_ms(int ms) override {
+        if (ms <= 0)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    [[noreturn]] void park_program_thread() override {
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    [[noreturn]] void end_process(int code) override {
+        // Never exit(): the window thread is inside freeglut's loop.
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    void presentation_step() override { presentation_steps_asked.fetch_add(1); }
+    void title_changed() override { title_dirty.store(true); }
+};
+glut_screen_host the_host;
+
+}  // namespace
+
+screen_host& glut_host() { return the_host; }
+
+void prepare_window_system() {
+    XInitThreads();
+    install_x11_error_handler();
+}
+
+void run_window(int& argc, char** argv) {
+    glutInitErrorFunc(on_glut_error);
+    // Size and place first, so that a -geometry option given to freeglut still wins.
+    // Without a window manager an unplaced window lands at (-1, -1).
+    glutInitWindowSize(640, 400);
+    glutInitWindowPosition(0, 0);
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+        std::fputs("winding-diagram: no RGBA, double-buffered display mode with a depth buffer\n", stderr);
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    title_dirty.store(false);
+    const std::string title = window_title();
+    window = glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
+    main_window_id.store(static_cast<unsigned long>(glXGetCurrentDrawable()));
+
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK)
+        x11_message_box("Alert", reinterpret_cast<const char*>(glewGetErrorString(glew)), box_buttons::ok);
+
+    pause_watch_on = pause_watch_open(main_window_id.load());
+    glutDisplayFunc(on_display);
+    glutReshapeFunc(on_reshape);
+    glutKeyboardFunc(on_keyboard);
+    glutSpecialFunc(on_special);
+    glutCloseFunc(on_close);
+    glutTimerFunc(first_redraw_ms, redraw_timer, 0);
+    glutMainLoop();
+
+    // freeglut returns once the closed window is gone; the housekeeping thread ends the
+    // process as soon as the program thread has stopped.
+    for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Runs the whole routine headless for the routine tests: typed keys, keys that come
+// "later" (only once the routine has found the key buffer empty), the event trace and
+// every draw_line call.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "screen/core/events.hpp"
+#include "screen/core/host.hpp"
+#include "screen/core/keyboard.hpp"
+#include "screen/core/lines.hpp"
+#include "screen/headless/headless.hpp"
+#include "winding/winding.hpp"
+
+namespace routine_support {
+
+struct line_call {
+    float x1, y1, x2, y2;
+};
+// Written on the program thread only; read after run_headless has joined it.
+inline std::vector<line_call> lines;
+inline void record_line(float x1, float y1, float x2, float y2) { lines.push_back({x1, y1, x2, y2}); }
+
+// Stands between the routine and the headless host: when the routine finds no key
+// waiting and a late key is left, that key is "pressed" now instead of ending the run.
+class late_key_host final : public screen_host {
+public:
+    late_key_host(screen_host& inner, std::string late) : inner_(inner), late_(std::move(late)) {}
+    box_answer message_box(const std::string& c, const std::string& t, box_buttons b) override {
+        return inner_.message_box(c, t, b);
+    }
+    void sleep_ms(int ms) override { inner_.sleep_ms(ms); }
+    void before_poll() override { inner_.before_poll(); }
+    void no_key_waiting() override {
+        if (next_ < late_.size()) {
+            key_buffer.push(static_cast<uint8_t>(late_[next_++]), 0);
+            return;
+        }
+        inner_.no_key_waiting();
+    }
+    [[noreturn]] void park_program_thread() override { inner_.park_program_thread(); }
+    [[noreturn]] void end_process(int code) override { inner_.end_process(code); }
+    void on_event_check(int statement) override { inner_.on_event_check(statement); }
+    void presentation_step() override { inner_.presentation_step(); }
+    void title_changed() override { inner_.title_changed(); }
+
+private:
+    screen_host& inner_;
+    std::string late_;
+    size_t next_ = 0;
+};
+
+struct run_options {
+    bool trace = false;        // record every event test
+    std::string late_keys;     // pressed one by one whenever the routine finds no key waiting
+    bool record_lines = false; // collect every draw_line call into `lines`
+};
+
+inline headless_result run(const std::string& keys, const run_options& o = {}) {
+    lines.clear();
+    headless_options options;
+    options.keys = keys;
+    options.trace_events = o.trace;
+    options.timeout_ms = 60000;
+    const std::string late = o.late_keys;
+    const bool record = o.record_lines;
+    options.routine = [late, record] {
+        screen_host& headless = host();
+        late_key_host between(headless, late);
+        struct restore {
+            screen_host* h;
+            ~restore() { set_host(h); }
+        } restore_host{&headless};
+        set_host(&between);
+        if (record) draw_line_observer = record_line;
+        winding_main();
+    };
+    headless_result r = run_headless(options);
+    draw_line_observer = nullptr;
+    return r;
+}
+
+struct routine_test : ::testing::Test {
+    void SetUp() override { fresh_screen_layer(); }
+    void TearDown() override { draw_line_observer = nullptr; }
+};
+
+}  // namespace routine_support
