@@ -384,6 +384,7 @@ void input_values(int32_t variable_count, int32_t line_end) {
         } else {
             host().sleep_ms(wait_ms);
             text_ref key = poll_key();
+            if (stop_requested.load()) break;
             const bool one_byte = key && key->length == 1;
             code = one_byte ? key->bytes[0] : 0;
             release_temp_strings(mark, 0);

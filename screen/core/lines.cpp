@@ -59,8 +59,44 @@ inline bool inside(int64_t x, int64_t y, int32_t left, int32_t top, int32_t righ
     return (x >= left) & (x <= right) & (y >= top) & (y <= bottom);
 }
 
+// The four edge tries round their slopes, so a line that enters exactly through a corner
+// of the view port (or within rounding of one) can fail all of them: from (-3, -11) to
+// (3, 11) both crossings come out a hair below 0. Such a line would vanish although it
+// runs through the view port, so when every try has failed, this decides exactly, in
+// integers, whether the walk from (x, y) to (to_x, to_y) meets the view port at all, and
+// if so moves (x, y) to where it enters. Any line that a try takes never gets here.
+bool enter_at_corner(int32_t& x, int32_t& y, int32_t to_x, int32_t to_y, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom) {
+    const int64_t dx = static_cast<int64_t>(to_x) - x;
+    const int64_t dy = static_cast<int64_t>(to_y) - y;
+    // The walk is (x + t dx, y + t dy) for t in [0, 1]; each edge bounds t by p t <= q.
+    // The entry is the largest lower bound, kept as the fraction enter_num / enter_den.
+    __int128 enter_num = 0, enter_den = 1, leave_num = 1, leave_den = 1;
+    const int64_t p[4] = {-dx, dx, -dy, dy};
+    const int64_t q[4] = {static_cast<int64_t>(x) - left, static_cast<int64_t>(right) - x,
+                          static_cast<int64_t>(y) - top, static_cast<int64_t>(bottom) - y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+        } else if (p[i] < 0) {  // t >= q / p = (-q) / (-p)
+            const __int128 num = -q[i], den = -p[i];
+            if (num * enter_den > enter_num * den) enter_num = num, enter_den = den;
+        } else {  // t <= q / p
+            const __int128 num = q[i], den = p[i];
+            if (num * leave_den < leave_num * den) leave_num = num, leave_den = den;
+        }
+    }
+    if (enter_num * leave_den > leave_num * enter_den) return false;
+    const long double t = static_cast<long double>(enter_num) / static_cast<long double>(enter_den);
+    const long double ex = static_cast<long double>(x) + t * static_cast<long double>(dx);
+    const long double ey = static_cast<long double>(y) + t * static_cast<long double>(dy);
+    x = static_cast<int32_t>(std::clamp<long double>(std::nearbyint(ex), left, right));
+    y = static_cast<int32_t>(std::clamp<long double>(std::nearbyint(ey), top, bottom));
+    return true;
+}
+
 // Moves the end point (x, y), which lies outside the view port, to where the line walked
-// from it towards (to_x, to_y) enters the view port. False when no edge takes it.
+// from it towards (to_x, to_y) enters the view port. False when it never does.
 bool move_onto_edge(int32_t& x, int32_t& y, int32_t to_x, int32_t to_y, int32_t left, int32_t top, int32_t right,
                     int32_t bottom) {
     // Differences in 64 bits: end points may be up to 2^32 apart.
@@ -101,7 +137,7 @@ bool move_onto_edge(int32_t& x, int32_t& y, int32_t to_x, int32_t to_y, int32_t 
             return true;
         }
     }
-    return false;
+    return enter_at_corner(x, y, to_x, to_y, left, top, right, bottom);
 }
 
 // Walks the major axis one pixel at a time, accumulating the minor coordinate in single
@@ -203,6 +239,18 @@ inline bool to_pixels(const image_record& pg, float x1, float y1, float x2, floa
     return true;
 }
 
+// The coordinates to pixels, then clipping and rasterising. The coil loops draw many lines
+// wholly beside the page: they are turned away here, before any call, by the same tests
+// that clipping would make first.
+inline void line_pixels(image_record& pg, float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style) {
+    int32_t p[4];
+    if (!to_pixels(pg, x1, y1, x2, y2, p)) return;
+    const bool beside = ((p[0] < pg.view_x1) & (p[2] < pg.view_x1)) | ((p[0] > pg.view_x2) & (p[2] > pg.view_x2)) |
+                        ((p[1] < pg.view_y1) & (p[3] < pg.view_y1)) | ((p[1] > pg.view_y2) & (p[3] > pg.view_y2));
+    if (beside) return;
+    draw_pixel_line(pg, p[0], p[1], p[2], p[3], colour, style);
+}
+
 void draw_box_outline(image_record& pg, const int32_t p[4], uint32_t colour, uint32_t style) {
     draw_pixel_line(pg, p[0], p[1], p[2], p[1], colour, style);
     draw_pixel_line(pg, p[2], p[1], p[2], p[3], colour, style);
@@ -265,15 +313,7 @@ clip_result clip_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t le
 }
 
 void draw_line_pixels(float x1, float y1, float x2, float y2, uint32_t colour, uint32_t style) {
-    image_record& pg = page();
-    int32_t p[4];
-    if (!to_pixels(pg, x1, y1, x2, y2, p)) return;
-    // The coil loops draw many lines wholly beside the page: turn them away here, before
-    // any call, with the same tests that clipping would make first.
-    const bool beside = ((p[0] < pg.view_x1) & (p[2] < pg.view_x1)) | ((p[0] > pg.view_x2) & (p[2] > pg.view_x2)) |
-                        ((p[1] < pg.view_y1) & (p[3] < pg.view_y1)) | ((p[1] > pg.view_y2) & (p[3] > pg.view_y2));
-    if (beside) return;
-    draw_pixel_line(pg, p[0], p[1], p[2], p[3], colour, style);
+    line_pixels(page(), x1, y1, x2, y2, colour, style);
 }
 
 void draw_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t kind, uint32_t style, int32_t given) {
@@ -309,7 +349,7 @@ void draw_line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t 
     const uint32_t line_style = (given & line_style_given) ? (style & 0xFFFFu) : solid_style;
 
     if (kind == line_kind) {
-        draw_line_pixels(first_x, first_y, second_x, second_y, line_colour, line_style);
+        line_pixels(pg, first_x, first_y, second_x, second_y, line_colour, line_style);
         return;
     }
     int32_t p[4];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ public:
             waiting_held = p.held_line_end != 0;
         }
         stop_requested.store(1);
+        // An entry that misses the stop request would wait for ever: fail the test instead.
+        if (idle_polls > 1000) throw std::runtime_error("the entry goes on waiting after the stop request");
     }
     [[noreturn]] void park_program_thread() override { std::abort(); }
     [[noreturn]] void end_process(int) override { std::abort(); }

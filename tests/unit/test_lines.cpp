@@ -83,6 +83,10 @@ pixel_list clipped_left_edge() {
     return p;
 }
 
+pixel_list through_corner() {
+    return {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 10}, {3, 11}};
+}
+
 const std::vector<line_case>& line_cases() {
     static const std::vector<line_case> cases = {
         {"x major, accumulated value just below a half", 0, 1, 6, 2,
@@ -102,6 +106,10 @@ const std::vector<line_case>& line_cases() {
         {"wholly left of the page", -33, 270, -33, 170, {}},
         {"wholly below the page", 10, 480, 600, 900, {}},
         {"passing beside a corner", -10, 5, 5, -10, {}},
+        // Both rounded edge crossings of these land a hair outside the corner; the line
+        // still runs through the page and is drawn from the corner on.
+        {"entering exactly through a corner", -3, -11, 3, 11, through_corner()},
+        {"leaving exactly through a corner", 3, 11, -3, -11, through_corner()},
         {"crossing at 2.5 rounds to 2", -1, 2, 1, 3, {{0, 2}, {1, 3}}},
         {"crossing at 3.5 rounds to 4", -1, 3, 1, 4, {{0, 4}, {1, 4}}},
         {"infinite first point", inf, 100, 50, 100, {}},
@@ -183,6 +191,16 @@ TEST_F(lines, clipping_moves_the_first_end_onto_the_edge_and_counts_the_phase) {
     EXPECT_EQ(steep.x1, 14);
     EXPECT_EQ(steep.y1, 0);
     EXPECT_EQ(steep.phase, 40);
+
+    const clip_result corner = clip_line(-3, -11, 3, 11, 0, 0, 639, 479);
+    EXPECT_TRUE(corner.visible);
+    EXPECT_EQ(corner.x1, 0);
+    EXPECT_EQ(corner.y1, 0);
+    EXPECT_EQ(corner.phase, 11);
+    const clip_result far_corner = clip_line(650, 490, 639 - 33, 479 - 33, 0, 0, 639, 479);
+    EXPECT_TRUE(far_corner.visible);
+    EXPECT_EQ(far_corner.x1, 639);
+    EXPECT_EQ(far_corner.y1, 479);
 
     const clip_result point = clip_line(5, 5, 5, 5, 0, 0, 639, 479);
     EXPECT_TRUE(point.visible);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "page_text.hpp"
 #include "screen/core/events.hpp"
+#include "screen/core/text_store.hpp"
 #include "test_routine_support.hpp"
 
 using namespace routine_support;
@@ -61,7 +63,7 @@ std::vector<int> tail_after_pitches(const std::vector<int>& trace) {
 using routine_flow = routine_test;
 
 TEST_F(routine_flow, every_event_test_of_a_normal_run_falls_where_the_statement_table_puts_it) {
-    const headless_result r = run("4\r24\r1\rx", {.trace = true});
+    const headless_result r = run("4\r24\r1\rx", traced());
     EXPECT_EQ(r.stop, headless_stop::waiting_for_key);  // at "Press any key to continue"
     EXPECT_EQ(r.event_trace, normal_trace(4, 24, 7));
 
@@ -79,7 +81,7 @@ TEST_F(routine_flow, every_event_test_of_a_normal_run_falls_where_the_statement_
 }
 
 TEST_F(routine_flow, a_passing_check_makes_its_first_test_after_the_clearing) {
-    const headless_result r = run("4\r24\r1\r", {.trace = true});
+    const headless_result r = run("4\r24\r1\r", traced());
     const std::vector<int> tail = tail_after_pitches(r.event_trace);
     ASSERT_GE(tail.size(), 2u);
     EXPECT_EQ(tail[0], 38);
@@ -88,7 +90,7 @@ TEST_F(routine_flow, a_passing_check_makes_its_first_test_after_the_clearing) {
 
 TEST_F(routine_flow, the_key_wait_tests_at_its_label_and_at_each_jump_back) {
     // No key typed ahead: two empty polls, then a key; a second key ends the program.
-    headless_result r = run("4\r24\r1\r", {.trace = true, .late_keys = "ab"});
+    headless_result r = run("4\r24\r1\r", traced("ab"));
     EXPECT_EQ(r.stop, headless_stop::program_ended);
     const std::vector<int> expected_end = {120, 126, 126, 126};
     ASSERT_GE(r.event_trace.size(), expected_end.size());
@@ -97,10 +99,33 @@ TEST_F(routine_flow, the_key_wait_tests_at_its_label_and_at_each_jump_back) {
 
     // A key typed while the diagram was drawn ends the wait in its first pass.
     fresh_screen_layer();
-    r = run("4\r24\r1\rx", {.trace = true, .late_keys = "y"});
+    r = run("4\r24\r1\rx", traced("y"));
     EXPECT_EQ(r.stop, headless_stop::program_ended);
     EXPECT_EQ(r.event_trace.back(), 126);
     EXPECT_NE(r.event_trace[r.event_trace.size() - 2], 126);
+}
+
+TEST_F(routine_flow, a_close_during_an_entry_stops_before_anything_else_runs) {
+    const headless_result r = run("4\r", traced_then_closed());
+    EXPECT_EQ(r.stop, headless_stop::stopped);
+    EXPECT_EQ(r.event_trace, (std::vector<int>{2, 3, 5, 9, 12, 15, 16, 17, 18}));
+    EXPECT_EQ(r.vars.pole_count, 4.0f);
+    EXPECT_EQ(r.vars.slot_count, 0.0f);
+    EXPECT_EQ(r.vars.coils_per_slot, 0.0f);
+}
+
+TEST_F(routine_flow, the_arithmetic_fault_handler_shows_its_box_and_ends_with_code_0) {
+    run("4\r24\r1");  // the routine installs the handler at its start
+    EXPECT_EQ(std::signal(SIGFPE, SIG_DFL), &on_float_exception);
+
+    fresh_screen_layer();
+    EXPECT_EQ(run_until_stopped([] { on_float_exception(SIGFPE); }), headless_exit::process_ended);
+    const headless_seen seen = headless_record();
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0].caption, "Critical Error");
+    EXPECT_EQ(seen.boxes[0].text, "Division by zero");
+    EXPECT_EQ(seen.boxes[0].buttons, box_buttons::ok);
+    EXPECT_EQ(seen.exit_code, 0);
 }
 
 TEST_F(routine_flow, keys_typed_before_the_end_message_do_not_end_the_program) {
@@ -111,7 +136,7 @@ TEST_F(routine_flow, keys_typed_before_the_end_message_do_not_end_the_program) {
 }
 
 TEST_F(routine_flow, the_screen_setup_selects_the_page_then_the_scaling_then_the_title) {
-    const headless_result r = run("4\r24\r1", {.trace = true});
+    const headless_result r = run("4\r24\r1", traced());
     EXPECT_EQ(r.stop, headless_stop::waiting_for_key);
     EXPECT_EQ(r.width, 640);
     EXPECT_EQ(r.height, 480);
@@ -134,7 +159,7 @@ class data_check : public routine_test, public ::testing::WithParamInterface<che
 
 TEST_P(data_check, sends_unusable_counts_to_the_message_and_lets_the_rest_draw) {
     const check_case c = GetParam();
-    const headless_result r = run(c.keys, {.trace = true});
+    const headless_result r = run(c.keys, traced());
     const std::vector<int> tail = tail_after_pitches(r.event_trace);
     if (c.jumps_at == 0) {
         ASSERT_FALSE(tail.empty());
@@ -171,13 +196,16 @@ TEST_F(wrong_data_page, keeps_the_entries_and_ends_after_one_key) {
     EXPECT_EQ(text(r, 4, 12, 69), "Number of poles: 4   Number od slots: z=25  Multiplex: m=1");
     EXPECT_EQ(text(r, 15, 1, 80), std::string(29, ' ') + "Wrong Data Entry!" + std::string(34, ' '));
     EXPECT_EQ(text(r, 30, 1, 80), "Press any key to continue" + std::string(55, ' '));
-    for (int row = 1; row <= 29; ++row)
-        if (row != 4 && row != 15) EXPECT_EQ(text(r, row, 1, 80), std::string(80, ' ')) << "row " << row;
+    for (int row = 1; row <= 29; ++row) {
+        if (row == 4 || row == 15) continue;
+        EXPECT_EQ(text(r, row, 1, 80), std::string(80, ' ')) << "row " << row;
+    }
     EXPECT_EQ(r.vars.coil_index, 0.0f);
     EXPECT_EQ(r.vars.dash_steps, 0.0f);
+    EXPECT_EQ(live_text_count(), 2u);  // no text outlived its statement
 
     fresh_screen_layer();
-    r = run("4\r25\r1\r", {.late_keys = "k"});
+    r = run("4\r25\r1\r", late("k"));
     EXPECT_EQ(r.stop, headless_stop::program_ended);
 }
 
@@ -189,7 +217,7 @@ TEST_F(wrong_data_page, a_key_typed_ahead_does_not_end_it) {
 using unusual_counts = routine_test;
 
 TEST_F(unusual_counts, zero_slots_run_no_numbering_pass) {
-    const headless_result r = run("4\r0\r1\rx", {.trace = true});
+    const headless_result r = run("4\r0\r1\rx", traced());
     EXPECT_EQ(std::count(r.event_trace.begin(), r.event_trace.end(), 101), 0);
     EXPECT_EQ(std::count(r.event_trace.begin(), r.event_trace.end(), 40), 2);  // k = -1 and 0
     const std::vector<int> end = {97, 98, 99, 126};

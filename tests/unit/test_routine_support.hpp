@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/core/events.hpp"
@@ -28,7 +30,8 @@ inline void record_line(float x1, float y1, float x2, float y2) { lines.push_bac
 // waiting and a late key is left, that key is "pressed" now instead of ending the run.
 class late_key_host final : public screen_host {
 public:
-    late_key_host(screen_host& inner, std::string late) : inner_(inner), late_(std::move(late)) {}
+    late_key_host(screen_host& inner, std::string late, bool close)
+        : inner_(inner), late_(std::move(late)), close_(close) {}
     box_answer message_box(const std::string& c, const std::string& t, box_buttons b) override {
         return inner_.message_box(c, t, b);
     }
@@ -39,10 +42,23 @@ public:
             key_buffer.push(static_cast<uint8_t>(late_[next_++]), 0);
             return;
         }
+        if (close_) {
+            // What the process end does when the window's close button is pressed.
+            stop_requested.store(1);
+            event_pending.store(1);
+            return;
+        }
         inner_.no_key_waiting();
     }
-    [[noreturn]] void park_program_thread() override { inner_.park_program_thread(); }
-    [[noreturn]] void end_process(int code) override { inner_.end_process(code); }
+    // The headless host never comes back from these; abort() only tells the compiler so.
+    [[noreturn]] void park_program_thread() override {
+        inner_.park_program_thread();
+        std::abort();
+    }
+    [[noreturn]] void end_process(int code) override {
+        inner_.end_process(code);
+        std::abort();
+    }
     void on_event_check(int statement) override { inner_.on_event_check(statement); }
     void presentation_step() override { inner_.presentation_step(); }
     void title_changed() override { inner_.title_changed(); }
@@ -50,6 +66,7 @@ public:
 private:
     screen_host& inner_;
     std::string late_;
+    bool close_;
     size_t next_ = 0;
 };
 
@@ -57,7 +74,12 @@ struct run_options {
     bool trace = false;        // record every event test
     std::string late_keys;     // pressed one by one whenever the routine finds no key waiting
     bool record_lines = false; // collect every draw_line call into `lines`
+    bool close = false;        // once the keys are used up, close the window instead of stopping
 };
+inline run_options traced(std::string late_keys = "") { return {true, std::move(late_keys), false, false}; }
+inline run_options late(std::string late_keys) { return {false, std::move(late_keys), false, false}; }
+inline run_options drawn() { return {false, "", true, false}; }
+inline run_options traced_then_closed() { return {true, "", false, true}; }
 
 inline headless_result run(const std::string& keys, const run_options& o = {}) {
     lines.clear();
@@ -67,9 +89,10 @@ inline headless_result run(const std::string& keys, const run_options& o = {}) {
     options.timeout_ms = 60000;
     const std::string late = o.late_keys;
     const bool record = o.record_lines;
-    options.routine = [late, record] {
+    const bool close = o.close;
+    options.routine = [late, record, close] {
         screen_host& headless = host();
-        late_key_host between(headless, late);
+        late_key_host between(headless, late, close);
         struct restore {
             screen_host* h;
             ~restore() { set_host(h); }

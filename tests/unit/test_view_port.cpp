@@ -178,7 +178,9 @@ TEST_F(view_port, text_is_drawn_in_full_outside_the_view_port) {
     clear_screen(0, 0, 0);
     paint_page(4);  // so that every pixel of the cells is seen to be written
     locate_text_cursor(1, 1, 0, 0, 0, 3);
+    const uint32_t mark = temp_string_mark();
     print_string(string_from_literal("AB", 2), 0);
+    release_temp_strings(mark, 0);
     for (int cell = 0; cell < 2; ++cell) {
         const uint8_t code = static_cast<uint8_t>('A' + cell);
         for (int r = 0; r < 16; ++r)

@@ -1,0 +1,136 @@
+# Shared helpers of the end-to-end tests, sourced by each test_*.sh.
+# Every script is called as: test_x.sh WINDING_DIAGRAM WINDING_PAGE X11_CLOSE
+# It gets a private X server, starts the real program, finds its window by title, types
+# with xdotool, takes screenshots with ImageMagick and waits on conditions with timeouts.
+set -u
+
+if [ $# -lt 3 ]; then
+    echo "usage: $0 WINDING_DIAGRAM WINDING_PAGE X11_CLOSE" >&2
+    exit 2
+fi
+PROGRAM=$1
+PAGE_TOOL=$2
+CLOSE_TOOL=$3
+TITLE='DC MOTOR WINDINGS: ONE LAYER, MULTIPLEX LAP WINDING'
+SCREEN_SIZE=1920x1080
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/winding-e2e.XXXXXX")
+XVFB_PID=
+PROGRAM_PID=
+WID=
+EXIT_CODE=
+
+e2e_cleanup() {
+    # Only what this script started, by process id.
+    local p
+    for p in "${REFERENCE_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+    if [ -n "$PROGRAM_PID" ]; then kill -9 "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+    rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$WORK/program.err" ]; then sed 's/^/  program stderr: /' "$WORK/program.err" >&2; fi
+    if [ -d "$WORK" ] && ls "$WORK"/*.png >/dev/null 2>&1 && [ -n "${E2E_KEEP:-}" ]; then
+        mkdir -p "$E2E_KEEP" && cp "$WORK"/*.png "$E2E_KEEP"/ && echo "  screenshots kept in $E2E_KEEP" >&2
+    fi
+    exit 1
+}
+pass() { echo "ok: $*"; }
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# wait_until MS COMMAND...: runs COMMAND every 100 ms until it succeeds; fails after MS.
+wait_until() {
+    local limit=$1
+    shift
+    local end=$(( $(now_ms) + limit ))
+    until "$@"; do
+        [ "$(now_ms)" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+start_xvfb() {
+    # -displayfd: the server takes a free display itself and writes its number when ready.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+    XVFB_PID=$!
+    wait_until 10000 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.err")"
+    export DISPLAY=":$(head -n 1 "$WORK/display")"
+}
+
+# start_program [ARGS...]: starts the program and waits for its titled window (WID).
+start_program() {
+    "$PROGRAM" "$@" >"$WORK/program.out" 2>"$WORK/program.err" &
+    PROGRAM_PID=$!
+    WID=$(timeout 10 xdotool search --sync --name "^${TITLE}\$" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] || fail "no window titled \"$TITLE\""
+}
+
+focus_window() { xdotool windowfocus --sync "$WID" || fail "cannot focus the window"; }
+
+# send_keys KEYS: the keys of the page runner's --keys, with \r Enter, \b Backspace,
+# \t Tab and \\ a backslash.
+send_keys() {
+    local s=$1 i c
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        if [ "$c" = '\' ]; then
+            i=$((i + 1))
+            case ${s:i:1} in
+                r) xdotool key Return ;;
+                b) xdotool key BackSpace ;;
+                t) xdotool key Tab ;;
+                '\') xdotool key backslash ;;
+            esac
+        else
+            xdotool type -- "$c"
+        fi
+    done
+}
+
+window_size() { xdotool getwindowgeometry "$WID" | awk '/Geometry:/ { print $2 }'; }
+window_position() { xdotool getwindowgeometry "$WID" | awk '/Position:/ { print $2 }'; }
+size_is() { [ "$(window_size)" = "$1" ]; }
+
+shot() { import -window "$WID" "png:$1" 2>/dev/null; }
+root_shot() { import -window root "png:$1" 2>/dev/null; }
+# Number of pixels that differ; 0 for equal pictures.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
+same_picture() { [ "$(differing_pixels "$1" "$2")" = 0 ]; }
+colour_count() { convert "$1" -format %k info:; }
+# The bounding box of what is not black: WIDTHxHEIGHT+X+Y.
+content_box() { convert "$1" -fuzz 1% -trim -format '%wx%h%O' info:; }
+
+# reference KEYS FILE: the page as the headless runner leaves it for the same keys.
+# It runs in the background (a long drawing takes a while); references_ready waits.
+REFERENCE_PIDS=()
+reference() {
+    "$PAGE_TOOL" --keys "$1" --out "$2" >/dev/null 2>"$2.err" &
+    REFERENCE_PIDS+=($!)
+}
+references_ready() {
+    local p
+    for p in "${REFERENCE_PIDS[@]}"; do wait "$p" || fail "winding-page failed: $(cat "$WORK"/*.err)"; done
+    REFERENCE_PIDS=()
+}
+
+# shows FILE: the window shows exactly that picture now (used with wait_until).
+shows() { references_ready; shot "$WORK/now.png" && same_picture "$WORK/now.png" "$1"; }
+
+program_ended() {
+    local state
+    state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null) || return 0
+    [[ $state == Z* ]]
+}
+
+# wait_program_end MS: waits for the program to end and sets EXIT_CODE.
+wait_program_end() {
+    wait_until "$1" program_ended || fail "the program did not end within $1 ms"
+    wait "$PROGRAM_PID"
+    EXIT_CODE=$?
+    PROGRAM_PID=
+}

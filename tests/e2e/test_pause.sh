@@ -1,0 +1,43 @@
+# Pause holds the drawing; the next key resumes it and is not stored; the program still
+# ends normally.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+KEYS='2\r250000\r1\r'
+start_xvfb
+start_program
+reference "" "$WORK/entry.png"
+reference "$KEYS" "$WORK/picture.png"
+reference "${KEYS}x" "$WORK/end.png"
+wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
+focus_window
+send_keys "$KEYS"
+
+drawing_under_way() {
+    shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
+}
+wait_until 15000 drawing_under_way || fail "the drawing did not start"
+xdotool key Pause
+
+# Held: two screenshots half a second apart are the same, and the picture is unfinished.
+held() {
+    shot "$WORK/a.png" || return 1
+    sleep 0.5
+    shot "$WORK/b.png" || return 1
+    same_picture "$WORK/a.png" "$WORK/b.png" && ! same_picture "$WORK/a.png" "$WORK/picture.png"
+}
+wait_until 5000 held || fail "Pause did not hold the drawing"
+pass "Pause holds the drawing"
+
+# The key that ends the pause is not stored: it would end the key wait after the picture.
+xdotool key x
+wait_until 60000 shows "$WORK/picture.png" || fail "the drawing did not resume to the finished picture"
+sleep 0.3
+shows "$WORK/picture.png" || fail "the key that ended the pause was stored"
+pass "a key resumes the drawing and is not stored"
+
+xdotool key x
+wait_until 5000 shows "$WORK/end.png" || fail "no \"Press any key to continue\""
+xdotool key y
+wait_program_end 3000
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+pass "the paused program ends normally with 0"
