@@ -58,7 +58,11 @@ void stop_main_thread() {
 text_ref poll_key() {
     host().sleep_ms(0);
     host().before_poll();
-    if (error_pending()) return empty_text();
+    // While an error is pending the buffer is not looked at: to the caller no key waits.
+    if (error_pending()) {
+        host().no_key_waiting();
+        return empty_text();
+    }
     uint8_t character = 0, scan = 0;
     if (!key_buffer.pop(character, scan)) {
         host().no_key_waiting();

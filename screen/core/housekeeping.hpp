@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// One pass of the housekeeping thread: a rendering every second pass, the end's flags.
-// Returns false once the process end has begun (then the end has been carried out).
+// The housekeeping thread: passes of 15 + 1 ms, a rendering every second pass, and the
+// process end once the close button or the end is asked for. Never returns.
 void housekeeping_thread_main();
 // Renders one frame now, honouring the hold word (used by every second pass).
 void rendering_pass();

@@ -383,6 +383,22 @@ TEST_F(events_test, runner_gives_up_on_a_routine_that_never_waits_and_stops_it_a
     EXPECT_GT(statements.load(), 0);
 }
 
+TEST_F(events_test, runner_stops_a_routine_that_polls_while_an_error_is_pending) {
+    headless_options o;
+    o.keys = "7";
+    o.routine = [] {
+        raise_error(illegal_function_call);
+        for (;;) {
+            const uint32_t mark = temp_string_mark();
+            poll_key();
+            release_temp_strings(mark, 0);
+        }
+    };
+    const headless_result r = run_headless(o);
+    EXPECT_EQ(r.stop, headless_stop::waiting_for_key);
+    EXPECT_EQ(key_buffer.waiting(), 1) << "the key stays in the buffer";
+}
+
 TEST_F(events_test, runner_reports_a_stop_that_is_not_the_end) {
     headless_options o;
     o.routine = [] {
