@@ -125,141 +125,141 @@ void winding_main() {
     v = winding_variables{};
 
     // screen_setup
-    v.origin_x = 87;                                                                         after(2);
-    v.origin_y = 70;                                                                         after(3);
-    set_screen_mode(12, 0, 0, 0, 0, 1);                                                     after(5);
-    set_resize_mode(0, 2);                                                                   after(9);
-    set_window_title(literal("DC MOTOR WINDINGS: ONE LAYER, MULTIPLEX LAP WINDING")); release_temp_strings(mark, 0); after(12);
+    v.origin_x = 87;                                                                                                    after(2);
+    v.origin_y = 70;                                                                                                    after(3);
+    set_screen_mode(12, 0, 0, 0, 0, 1);                                                                                 after(5);
+    set_resize_mode(0, 2);                                                                                              after(9);
+    set_window_title(literal("DC MOTOR WINDINGS: ONE LAYER, MULTIPLEX LAP WINDING")); release_temp_strings(mark, 0);    after(12);
 
     // data_entry
-    locate_text_cursor(4, 12, 0, 0, 0, 3);                                                   after(15);
-    ask(literal("Number of poles: "), v.pole_count);          release_temp_strings(mark, 0); after(16);
-    v.pole_pairs = single(wide(v.pole_count) / 2);                                           after(17);
-    locate_text_cursor(4, 33, 0, 0, 0, 3);                                                   after(18);
-    ask(literal("Number od slots: z="), v.slot_count);        release_temp_strings(mark, 0); after(19);
-    locate_text_cursor(4, 56, 0, 0, 0, 3);                                                   after(20);
-    ask(literal("Multiplex: m="), v.multiplex);               release_temp_strings(mark, 0); after(21);
+    locate_text_cursor(4, 12, 0, 0, 0, 3);                                                                              after(15);
+    ask(literal("Number of poles: "), v.pole_count);          release_temp_strings(mark, 0);                            after(16);
+    v.pole_pairs = single(wide(v.pole_count) / 2);                                                                      after(17);
+    locate_text_cursor(4, 33, 0, 0, 0, 3);                                                                              after(18);
+    ask(literal("Number od slots: z="), v.slot_count);        release_temp_strings(mark, 0);                            after(19);
+    locate_text_cursor(4, 56, 0, 0, 0, 3);                                                                              after(20);
+    ask(literal("Multiplex: m="), v.multiplex);               release_temp_strings(mark, 0);                            after(21);
 
     // pitch_calculation
-    v.coils_per_slot = 0.5f;                                                                 after(24);
-    v.segment_count = single(wide(v.slot_count) * v.coils_per_slot);                         after(25);
-    v.slot_pitch_px = single(480.0L / v.slot_count);                                         after(26);
-    v.commutator_pitch = v.multiplex;                                                        after(27);
-    v.resultant_pitch = single(wide(v.commutator_pitch) / v.coils_per_slot);                 after(28);
-    v.pole_pitch_coils = single(int_of(wide(v.segment_count) / 2 / v.pole_pairs));           after(29);
-    v.back_pitch = single(wide(v.pole_pitch_coils) / v.coils_per_slot + 1);                  after(30);
-    v.front_pitch = single(wide(v.back_pitch) - v.resultant_pitch);                          after(31);
+    v.coils_per_slot = 0.5f;                                                                                            after(24);
+    v.segment_count = single(wide(v.slot_count) * v.coils_per_slot);                                                    after(25);
+    v.slot_pitch_px = single(480.0L / v.slot_count);                                                                    after(26);
+    v.commutator_pitch = v.multiplex;                                                                                   after(27);
+    v.resultant_pitch = single(wide(v.commutator_pitch) / v.coils_per_slot);                                            after(28);
+    v.pole_pitch_coils = single(int_of(wide(v.segment_count) / 2 / v.pole_pairs));                                      after(29);
+    v.back_pitch = single(wide(v.pole_pitch_coils) / v.coils_per_slot + 1);                                             after(30);
+    v.front_pitch = single(wide(v.back_pitch) - v.resultant_pitch);                                                     after(31);
 
     // data_check
     if (slots_unusable(v.slot_count)) { after(34); goto wrong_data; }
     if (poles_unusable(v.pole_count)) { after(35); goto wrong_data; }
 
     // solid_drawing
-    clear_screen(0, 0, 0);                                                                   after(38);
-    for (loop_enter(for_40, -wide(v.back_pitch), v.slot_count, 1); loop_pass(for_40, v.coil_index); loop_advance(for_40, v.coil_index)) { after(40);
-        line(slot_x(two_k()), y0_plus(200), slot_x(two_k()), y0_plus(100));                                              after(41);
-        line(slot_x(two_k()), y0_plus(100), slot_x(two_k() + wide(v.back_pitch) / 2), y0_plus(50));                    after(42);
+    clear_screen(0, 0, 0);                                                                                              after(38);
+    for (loop_enter(for_40, -wide(v.back_pitch), v.slot_count, 1); loop_pass(for_40, v.coil_index); loop_advance(for_40, v.coil_index)) {  after(40);
+        line(slot_x(two_k()), y0_plus(200), slot_x(two_k()), y0_plus(100));                                             after(41);
+        line(slot_x(two_k()), y0_plus(100), slot_x(two_k() + wide(v.back_pitch) / 2), y0_plus(50));                     after(42);
         line(slot_x((two_k() + v.resultant_pitch) + wide(v.front_pitch) / 2), y0_plus(250),
-             slot_x(two_k() + v.resultant_pitch), y0_plus(200));                                                         after(43);
+             slot_x(two_k() + v.resultant_pitch), y0_plus(200));                                                        after(43);
         line(slot_x((two_k() + v.back_pitch) - wide(v.front_pitch) / 2), y0_plus(250),
              slot_x((two_k() + v.back_pitch) - wide(v.front_pitch) / 2), y0_plus(270));                                 after(44);
         line(wide(v.origin_x) + 0, y0_plus(270), wide(v.origin_x) + 639, y0_plus(270));                                 after(45);
         line(wide(v.origin_x) + 0, y0_plus(290), wide(v.origin_x) + 639, y0_plus(290));                                 after(46);
         { const float xd = single(slot_x(((two_k() + 0.5L) + v.back_pitch) - wide(v.front_pitch) / 2) + wide(v.slot_pitch_px) / 2);
-          line(xd, y0_plus(270), xd, y0_plus(290)); }                                                                    after(47);
+          line(xd, y0_plus(270), xd, y0_plus(290)); }                                                                   after(47);
     }
 
     // dashed_drawing
-    v.dash_steps = 20;                                                                                                   after(50);
+    v.dash_steps = 20;                                                                                                  after(50);
     v.back_dash_dx = single(wide(v.back_pitch) * v.slot_pitch_px / 2 / (wide(v.dash_steps) + 1));                       after(51);
-    v.back_dash_dy = single(50.0L / (wide(v.dash_steps) + 1));                                                           after(52);
+    v.back_dash_dy = single(50.0L / (wide(v.dash_steps) + 1));                                                          after(52);
     v.front_dash_dx = single(wide(v.front_pitch) * v.slot_pitch_px / 2 / (wide(v.dash_steps) + 1));                     after(54);
-    v.front_dash_dy = single(50.0L / (wide(v.dash_steps) + 1));                                                          after(55);
-    v.side_dash_dy = single(100.0L / (wide(v.dash_steps) + 1));                                                          after(57);
-    for (loop_enter(for_59, 0, v.dash_steps, 2); loop_pass(for_59, v.dash_index); loop_advance(for_59, v.dash_index)) { after(59);
-        for (loop_enter(for_60, -wide(v.back_pitch), v.slot_count, 1); loop_pass(for_60, v.coil_index); loop_advance(for_60, v.coil_index)) { after(60);
+    v.front_dash_dy = single(50.0L / (wide(v.dash_steps) + 1));                                                         after(55);
+    v.side_dash_dy = single(100.0L / (wide(v.dash_steps) + 1));                                                         after(57);
+    for (loop_enter(for_59, 0, v.dash_steps, 2); loop_pass(for_59, v.dash_index); loop_advance(for_59, v.dash_index)) {  after(59);
+        for (loop_enter(for_60, -wide(v.back_pitch), v.slot_count, 1); loop_pass(for_60, v.coil_index); loop_advance(for_60, v.coil_index)) {  after(60);
             line(slot_x(two_k() + 1), y0_plus(100) + wide(v.dash_index) * v.side_dash_dy,
                  slot_x(two_k() + 1), y0_plus(100) + (wide(v.dash_index) + 1) * v.side_dash_dy);                        after(61);
             line(slot_x(two_k() + wide(v.back_pitch) / 2) + wide(v.dash_index) * v.back_dash_dx,
                  y0_plus(50) + wide(v.dash_index) * v.back_dash_dy,
                  slot_x(two_k() + wide(v.back_pitch) / 2) + (wide(v.dash_index) + 1) * v.back_dash_dx,
-                 y0_plus(50) + (wide(v.dash_index) + 1) * v.back_dash_dy);                                               after(62);
+                 y0_plus(50) + (wide(v.dash_index) + 1) * v.back_dash_dy);                                              after(62);
             line(slot_x((two_k() + v.resultant_pitch) + wide(v.front_pitch) / 2) + wide(v.dash_index) * v.front_dash_dx,
                  y0_plus(250) - wide(v.dash_index) * v.front_dash_dy,
                  slot_x((two_k() + v.resultant_pitch) + wide(v.front_pitch) / 2) + (wide(v.dash_index) + 1) * v.front_dash_dx,
-                 y0_plus(250) - (wide(v.dash_index) + 1) * v.front_dash_dy);                                             after(63);
+                 y0_plus(250) - (wide(v.dash_index) + 1) * v.front_dash_dy);                                            after(63);
         }
     }
 
     // pole_dividers
-    for (loop_enter(for_67, 0, wide(v.pole_pairs) + v.pole_pairs, 1); loop_pass(for_67, v.coil_index); loop_advance(for_67, v.coil_index)) { after(67);
-        for (loop_enter(for_68, 0, 14, 1); loop_pass(for_68, v.dash_index); loop_advance(for_68, v.dash_index)) { after(68);
+    for (loop_enter(for_67, 0, wide(v.pole_pairs) + v.pole_pairs, 1); loop_pass(for_67, v.coil_index); loop_advance(for_67, v.coil_index)) {  after(67);
+        for (loop_enter(for_68, 0, 14, 1); loop_pass(for_68, v.dash_index); loop_advance(for_68, v.dash_index)) {       after(68);
             { const float xp = single(v.origin_x + wide(v.coil_index) * v.slot_pitch_px * v.slot_count / 2 / v.pole_pairs);
-              line(xp, y0_plus(30) + wide(v.dash_index) * 20, xp, y0_plus(40) + wide(v.dash_index) * 20); }            after(69);
+              line(xp, y0_plus(30) + wide(v.dash_index) * 20, xp, y0_plus(40) + wide(v.dash_index) * 20); }             after(69);
         }
     }
 
     // results_line
-    locate_text_cursor(4, 12, 0, 0, 0, 3);                                                                               after(74);
+    locate_text_cursor(4, 12, 0, 0, 0, 3);                                                                              after(74);
     if (print_item(literal("p' = ")) && print_item(number_text(wide(v.pole_pairs) + v.pole_pairs))) next_print_zone();
-    release_temp_strings(mark, 0);                                                                                       after(75);
-    locate_text_cursor(4, 25, 0, 0, 0, 3);                                                                               after(76);
+    release_temp_strings(mark, 0);                                                                                      after(75);
+    locate_text_cursor(4, 25, 0, 0, 0, 3);                                                                              after(76);
     if (print_item(literal("z = ")) && print_item(number_text(v.slot_count))) next_print_zone();
-    release_temp_strings(mark, 0);                                                                                       after(77);
-    locate_text_cursor(4, 38, 0, 0, 0, 3);                                                                               after(78);
+    release_temp_strings(mark, 0);                                                                                      after(77);
+    locate_text_cursor(4, 38, 0, 0, 0, 3);                                                                              after(78);
     if (print_item(literal("m = ")) && print_item(number_text(v.multiplex))) next_print_zone();
-    release_temp_strings(mark, 0);                                                                                       after(79);
-    locate_text_cursor(4, 51, 0, 0, 0, 3);                                                                               after(80);
+    release_temp_strings(mark, 0);                                                                                      after(79);
+    locate_text_cursor(4, 51, 0, 0, 0, 3);                                                                              after(80);
     if (print_item(literal("y1 = ")) && print_item(number_text(v.back_pitch))) next_print_zone();
-    release_temp_strings(mark, 0);                                                                                       after(81);
-    locate_text_cursor(4, 64, 0, 0, 0, 3);                                                                               after(82);
+    release_temp_strings(mark, 0);                                                                                      after(81);
+    locate_text_cursor(4, 64, 0, 0, 0, 3);                                                                              after(82);
     if (print_item(literal("y2 = "))) print_item(number_text(v.front_pitch));
-    release_temp_strings(mark, 0);                                                                                       after(83);
+    release_temp_strings(mark, 0);                                                                                      after(83);
 
     // credit_lines
-    locate_text_cursor(28, 16, 0, 0, 0, 3);                                                                              after(87);
-    set_text_colour(15, 0, 0, 1);                                                                                        after(88);
-    print_line(literal(credit_line));                                               release_temp_strings(mark, 0);       after(89);
-    locate_text_cursor(29, 30, 0, 0, 0, 3);                                                                              after(91);
-    set_text_colour(15, 0, 0, 1);                                                                                        after(92);
-    print_line(literal(web_address_line));                                          release_temp_strings(mark, 0);       after(93);
+    locate_text_cursor(28, 16, 0, 0, 0, 3);                                                                             after(87);
+    set_text_colour(15, 0, 0, 1);                                                                                       after(88);
+    print_line(literal(credit_line));                                               release_temp_strings(mark, 0);      after(89);
+    locate_text_cursor(29, 30, 0, 0, 0, 3);                                                                             after(91);
+    set_text_colour(15, 0, 0, 1);                                                                                       after(92);
+    print_line(literal(web_address_line));                                          release_temp_strings(mark, 0);      after(93);
 
     // margin_clearing
     set_view_port(0, whole_arg(v.origin_y), 86, whole_arg(wide(v.origin_y) + 300), 0, 0, 1);                            after(96);
-    clear_screen(0, 0, 0);                                                                                               after(97);
+    clear_screen(0, 0, 0);                                                                                              after(97);
     set_view_port(568, whole_arg(v.origin_y), 639, whole_arg(wide(v.origin_y) + 300), 0, 0, 1);                         after(98);
-    clear_screen(0, 0, 0);                                                                                               after(99);
+    clear_screen(0, 0, 0);                                                                                              after(99);
 
     // slot_numbering
-    for (loop_enter(for_101, 1, v.slot_count, 1); loop_pass(for_101, v.slot_number); loop_advance(for_101, v.slot_number)) { after(101);
+    for (loop_enter(for_101, 1, v.slot_count, 1); loop_pass(for_101, v.slot_number); loop_advance(for_101, v.slot_number)) {  after(101);
         v.label_column = single(int_of((wide(v.slot_number) - 1) * (60.0L / v.slot_count) + 11));                       after(106);
-        if (even_whole(v.slot_number)) {                                                                                 after(107);
-            v.label_row = 13;                                                                                            after(108);
+        if (even_whole(v.slot_number)) {                                                                                after(107);
+            v.label_row = 13;                                                                                           after(108);
             locate_text_cursor(whole_arg(v.label_row), whole_arg(v.label_column), 0, 0, 0, 3);                          after(109);
         } else {
-            v.label_row = 14;                                                                                            after(111);
+            v.label_row = 14;                                                                                           after(111);
             locate_text_cursor(whole_arg(v.label_row), whole_arg(v.label_column), 0, 0, 0, 3);                          after(112);
         }
-        if (wide(v.slot_number) < 10) {                                                                                  after(114);
-            print_line(number_text(v.slot_number));                                 release_temp_strings(mark, 0);       after(115);
+        if (wide(v.slot_number) < 10) {                                                                                 after(114);
+            print_line(number_text(v.slot_number));                                 release_temp_strings(mark, 0);      after(115);
             locate_text_cursor(whole_arg(v.label_row), whole_arg(v.label_column), 0, 0, 0, 3);                          after(116);
-            print_line(literal("0"));                                               release_temp_strings(mark, 0);       after(117);
+            print_line(literal("0"));                                               release_temp_strings(mark, 0);      after(117);
         } else {
-            locate_text_cursor(whole_arg(v.label_row), whole_arg(wide(v.label_column) - 1), 0, 0, 0, 3);               after(119);
-            print_line(number_text(v.slot_number));                                 release_temp_strings(mark, 0);       after(120);
+            locate_text_cursor(whole_arg(v.label_row), whole_arg(wide(v.label_column) - 1), 0, 0, 0, 3);                after(119);
+            print_line(number_text(v.slot_number));                                 release_temp_strings(mark, 0);      after(120);
         }
     }
 
     // key_wait: label 666, polled until a key has been taken
-key_wait:                                                                                                                after(126);
+key_wait:                                                                                                               after(126);
     if (release_temp_strings(mark, no_key_waiting()) != 0) { after(126); goto key_wait; }
 
     // program_end
     end_program();  // 127
 
-wrong_data:                                                                                                              after(129);
-    locate_text_cursor(15, 30, 0, 0, 0, 3);                                                                              after(130);
-    set_text_colour(15, 0, 0, 1);                                                                                        after(131);
-    print_line(literal("Wrong Data Entry!"));                                       release_temp_strings(mark, 0);       after(133);
+wrong_data:                                                                                                             after(129);
+    locate_text_cursor(15, 30, 0, 0, 0, 3);                                                                             after(130);
+    set_text_colour(15, 0, 0, 1);                                                                                       after(131);
+    print_line(literal("Wrong Data Entry!"));                                       release_temp_strings(mark, 0);      after(133);
     end_program();
 }
