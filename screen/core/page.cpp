@@ -1,9 +1,11 @@
 #include "screen/core/page.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "screen/core/errors.hpp"
@@ -157,6 +159,23 @@ void set_screen_mode(int32_t mode, int32_t v2, int32_t v3, int32_t v4, int32_t v
     if (hold) render_hold.store(0);
 }
 
+namespace {
+// Each glyph row as a word with 0xFF in the byte of every set pixel (pixel 0 in the lowest
+// byte, which is the leftmost on a little-endian page).
+std::unique_ptr<std::array<std::array<uint64_t, 16>, 256>> glyph_row_masks() {
+    static_assert(std::endian::native == std::endian::little);
+    auto masks = std::make_unique<std::array<std::array<uint64_t, 16>, 256>>();
+    for (int g = 0; g < 256; ++g)
+        for (int r = 0; r < 16; ++r) {
+            uint64_t m = 0;
+            for (int c = 0; c < 8; ++c)
+                if (vga_font[g][r][c]) m |= uint64_t{0xFF} << (8 * c);
+            (*masks)[g][r] = m;
+        }
+    return masks;
+}
+}  // namespace
+
 void print_glyph(uint8_t code) {
     image_record& p = page();
     const int x0 = cell_width * (p.text_column - 1);
@@ -166,8 +185,21 @@ void print_glyph(uint8_t code) {
     const uint8_t fg = static_cast<uint8_t>(p.foreground & p.colour_mask);
     const uint8_t bg = static_cast<uint8_t>(p.background & p.colour_mask);
     const auto& glyph = vga_font[code];
+    uint8_t* first = p.pixels + static_cast<size_t>(p.width) * y0 + x0;
+    if (reinterpret_cast<uintptr_t>(first) % 8 == 0 && p.width % 8 == 0) {
+        // A cell row is 8 aligned bytes: one word store per row, the glyph's row as a byte mask.
+        static const auto masks = glyph_row_masks();
+        constexpr uint64_t every_byte = 0x0101010101010101ull;
+        const uint64_t fg_bytes = fg * every_byte, bg_bytes = bg * every_byte;
+        for (int r = 0; r < cell_height; ++r) {
+            const uint64_t m = (*masks)[code][r];
+            auto* word = reinterpret_cast<uint64_t*>(first + static_cast<size_t>(p.width) * r);
+            std::atomic_ref<uint64_t>(*word).store((m & fg_bytes) | (~m & bg_bytes), std::memory_order_relaxed);
+        }
+        return;
+    }
     for (int r = 0; r < cell_height; ++r) {
-        uint8_t* row = p.pixels + static_cast<size_t>(p.width) * (y0 + r) + x0;
+        uint8_t* row = first + static_cast<size_t>(p.width) * r;
         for (int c = 0; c < cell_width; ++c) pixel_store(row + c, glyph[r][c] ? fg : bg);
     }
 }

@@ -30,7 +30,6 @@ std::atomic<int32_t> presentation_steps_asked{0};
 std::atomic<bool> title_dirty{false};
 
 // Everything below belongs to the window thread.
-int window = 0;
 bool closed = false;
 display_state display;
 bool size_news = false;
@@ -297,7 +296,7 @@ void run_window(int& argc, char** argv) {
     }
     title_dirty.store(false);
     const std::string title = window_title();
-    window = glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
+    glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
     main_window_id.store(static_cast<unsigned long>(glXGetCurrentDrawable()));
 
     const GLenum glew = glewInit();

@@ -54,12 +54,14 @@ wait_until() {
     done
 }
 
+# start_xvfb [SERVER OPTIONS...]
 start_xvfb() {
     # -displayfd: the server takes a free display itself and writes its number when ready.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp "$@" 3>"$WORK/display" 2>"$WORK/xvfb.err" &
     XVFB_PID=$!
     wait_until 10000 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.err")"
-    export DISPLAY=":$(head -n 1 "$WORK/display")"
+    DISPLAY=":$(head -n 1 "$WORK/display")"
+    export DISPLAY
 }
 
 # start_program [ARGS...]: starts the program and waits for its titled window (WID).

@@ -1,4 +1,5 @@
-# Without a display the program ends with exit code 1 and shows nothing.
+# Without a display, or without OpenGL on it, the program ends with exit code 1 and
+# shows nothing.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 for display in ":99999" ""; do
@@ -10,3 +11,12 @@ for display in ":99999" ""; do
     [ -s "$WORK/program.err" ] || fail "no message with DISPLAY=${display:-(unset)}"
     pass "DISPLAY=${display:-(unset)}: exit code 1 ($(head -n 1 "$WORK/program.err"))"
 done
+
+# A display without the GLX extension cannot give the window's display mode.
+start_xvfb -extension GLX
+"$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
+PROGRAM_PID=$!
+wait_program_end 5000
+[ "$EXIT_CODE" = 1 ] || fail "exit code $EXIT_CODE on a display without GLX"
+[ -z "$(xdotool search --name "$TITLE" 2>/dev/null)" ] || fail "a window was shown"
+pass "display without GLX: exit code 1, no window ($(head -n 1 "$WORK/program.err"))"

@@ -13,7 +13,7 @@ box_near() {
 }
 # full_screen_shows COLOURS SX SY DX: "2" for a picture without smoothing, "many" with it.
 full_screen_shows() {
-    size_is "$SCREEN_SIZE" || return 1
+    size_is "$SCREEN_SIZE" && [ "$(window_position)" = 0,0 ] || return 1
     shot "$WORK/full.png" || return 1
     local n
     n=$(colour_count "$WORK/full.png")
@@ -31,6 +31,10 @@ reference "" "$WORK/entry.png"
 references_ready
 REF_BOX=$(content_box "$WORK/entry.png")
 wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
+# Full screen must cover the screen from wherever the window stood, and give the place back.
+xdotool windowmove "$WID" 100 50
+position_is() { [ "$(window_position)" = "$1" ]; }
+wait_until 3000 position_is 100,50 || fail "the window did not move"
 focus_window
 
 xdotool key alt+Return
@@ -54,5 +58,5 @@ pass "4: ratio kept, smoothed"
 xdotool key alt+Return
 wait_until 5000 size_is 640x480 || fail "5: the window is $(window_size), not 640x480"
 wait_until 3000 shows "$WORK/entry.png" || fail "5: the window does not show the entry screen unchanged"
-[ "$(window_position)" = "0,0" ] || fail "5: window at $(window_position), not 0,0"
-pass "5: back to the 640x480 window, entry unchanged"
+[ "$(window_position)" = "100,50" ] || fail "5: window at $(window_position), not back at 100,50"
+pass "5: back to the 640x480 window at its place, entry unchanged"

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +31,16 @@ inline void record_line(float x1, float y1, float x2, float y2) { lines.push_bac
 // waiting and a late key is left, that key is "pressed" now instead of ending the run.
 class late_key_host final : public screen_host {
 public:
-    late_key_host(screen_host& inner, std::string late, bool close)
-        : inner_(inner), late_(std::move(late)), close_(close) {}
+    late_key_host(screen_host& inner, std::string late, bool close, std::function<bool(long)> on_idle = {})
+        : inner_(inner), late_(std::move(late)), close_(close), on_idle_(std::move(on_idle)) {}
     box_answer message_box(const std::string& c, const std::string& t, box_buttons b) override {
         return inner_.message_box(c, t, b);
     }
     void sleep_ms(int ms) override { inner_.sleep_ms(ms); }
     void before_poll() override { inner_.before_poll(); }
     void no_key_waiting() override {
+        ++idle_polls_;
+        if (on_idle_ && on_idle_(idle_polls_)) return;
         if (next_ < late_.size()) {
             key_buffer.push(static_cast<uint8_t>(late_[next_++]), 0);
             return;
@@ -67,7 +70,9 @@ private:
     screen_host& inner_;
     std::string late_;
     bool close_;
+    std::function<bool(long)> on_idle_;
     size_t next_ = 0;
+    long idle_polls_ = 0;
 };
 
 struct run_options {
@@ -75,11 +80,13 @@ struct run_options {
     std::string late_keys;     // pressed one by one whenever the routine finds no key waiting
     bool record_lines = false; // collect every draw_line call into `lines`
     bool close = false;        // once the keys are used up, close the window instead of stopping
+    // Called with the count of polls that found no key so far; true when it dealt with the poll.
+    std::function<bool(long)> on_idle;
 };
-inline run_options traced(std::string late_keys = "") { return {true, std::move(late_keys), false, false}; }
-inline run_options late(std::string late_keys) { return {false, std::move(late_keys), false, false}; }
-inline run_options drawn() { return {false, "", true, false}; }
-inline run_options traced_then_closed() { return {true, "", false, true}; }
+inline run_options traced(std::string late_keys = "") { return {true, std::move(late_keys), false, false, {}}; }
+inline run_options late(std::string late_keys) { return {false, std::move(late_keys), false, false, {}}; }
+inline run_options drawn() { return {false, "", true, false, {}}; }
+inline run_options traced_then_closed() { return {true, "", false, true, {}}; }
 
 inline headless_result run(const std::string& keys, const run_options& o = {}) {
     lines.clear();
@@ -90,9 +97,10 @@ inline headless_result run(const std::string& keys, const run_options& o = {}) {
     const std::string late = o.late_keys;
     const bool record = o.record_lines;
     const bool close = o.close;
-    options.routine = [late, record, close] {
+    const auto on_idle = o.on_idle;
+    options.routine = [late, record, close, on_idle] {
         screen_host& headless = host();
-        late_key_host between(headless, late, close);
+        late_key_host between(headless, late, close, on_idle);
         struct restore {
             screen_host* h;
             ~restore() { set_host(h); }
