@@ -41,75 +41,11 @@ constexpr int exponent_clamp = 100000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The page as text printing sees it, held apart from the page itself so that a redraw
-// can be prepared where the renderer does not look.
-struct page_copy {
-    std::unique_ptr<uint8_t[]> pixels;
-    size_t size = 0;
-    int width = 0, height = 0;
-    int16_t text_row = 1, text_column = 1, top_text_row = 1, bottom_text_row = 1;
-    uint8_t held_line_end = 0;
-    uint32_t foreground = 15, background = 0, font = 16, colour_mask = 15;
-};
-
-void allocate_copy(page_copy& c, const image_record& p, int32_t storage) {
-    c.size = static_cast<size_t>(p.width) * p.height;
-    c.pixels.reset(new (std::nothrow) uint8_t[c.size ? c.size : 1]);
-    if (!c.pixels) critical_error(storage, "Out of memory");
-    c.width = p.width;
-    c.height = p.height;
-}
-
-void copy_text_state(page_copy& c, const image_record& p) {
-    c.text_row = p.text_row;
-    c.text_column = p.text_column;
-    c.top_text_row = p.top_text_row;
-    c.bottom_text_row = p.bottom_text_row;
-    c.held_line_end = p.held_line_end;
-    c.foreground = p.foreground;
-    c.background = p.background;
-    c.font = p.font;
-    c.colour_mask = p.colour_mask;
-}
-
-// The same cell, line end and scroll rules as printing on the page, applied to a copy.
-void copy_new_line(page_copy& c) {
-    c.text_row = static_cast<int16_t>(c.text_row + 1);
-    c.text_column = 1;
-    if (c.text_row <= c.bottom_text_row) return;
-    const size_t band = static_cast<size_t>(c.width) * cell_height;
-    const int top = c.top_text_row;
-    const int bottom = c.bottom_text_row;
-    if (top >= 1 && bottom >= top && band * bottom <= c.size) {
-        uint8_t* top_row = c.pixels.get() + band * (top - 1);
-        std::memmove(top_row, top_row + band, band * (bottom - top));
-        std::memset(c.pixels.get() + band * (bottom - 1), static_cast<int>(c.background & c.colour_mask), band);
-    }
-    c.text_row = static_cast<int16_t>(bottom);
-}
-
-void copy_print_character(page_copy& c, uint8_t code) {
-    if (c.held_line_end) {
-        c.held_line_end = 0;
-        copy_new_line(c);
-    }
-    const int x0 = cell_width * (c.text_column - 1);
-    const int y0 = cell_height * (c.text_row - 1);
-    if (x0 >= 0 && y0 >= 0 && x0 + cell_width <= c.width && y0 + cell_height <= c.height) {
-        const uint8_t fg = static_cast<uint8_t>(c.foreground & c.colour_mask);
-        const uint8_t bg = static_cast<uint8_t>(c.background & c.colour_mask);
-        for (int r = 0; r < cell_height; ++r) {
-            uint8_t* row = c.pixels.get() + static_cast<size_t>(c.width) * (y0 + r) + x0;
-            for (int p = 0; p < cell_width; ++p) row[p] = vga_font[code][r][p] ? fg : bg;
-        }
-    }
-    c.text_column = static_cast<int16_t>(c.text_column + 1);
-    const int columns = c.width / cell_width;
-    if (c.text_column > columns) {
-        // A lone character never carries a line end: the hold waits for the next one.
-        c.text_column = static_cast<int16_t>(columns);
-        c.held_line_end = 1;
-    }
+// A full copy of the page for the entry, or the critical error of its storage.
+std::unique_ptr<image_record> page_copy(const image_record& p, int32_t storage) {
+    std::unique_ptr<image_record> copy = clone_image(p);
+    if (!copy) critical_error(storage, "Out of memory");
+    return copy;
 }
 
 // The block cursor: the cell at the text cursor with its colours inverted against the
@@ -331,13 +267,10 @@ void input_values(int32_t variable_count, int32_t line_end) {
     }
     float* target = static_cast<float*>(input_targets[1]);
 
-    image_record& p = page();
-    page_copy snapshot;
-    page_copy scratch;
-    allocate_copy(snapshot, p, snapshot_storage);
-    allocate_copy(scratch, p, scratch_storage);
-    pixels_copy(snapshot.pixels.get(), p.pixels, snapshot.size);
-    copy_text_state(snapshot, p);
+    // The snapshot holds the page as the call found it; redraws are prepared on the scratch
+    // copy, where the renderer does not look.
+    const std::unique_ptr<image_record> snapshot = page_copy(page(), snapshot_storage);
+    const std::unique_ptr<image_record> scratch = page_copy(page(), scratch_storage);
 
     const uint32_t mark = temp_string_mark();
     std::string accepted;
@@ -351,24 +284,18 @@ void input_values(int32_t variable_count, int32_t line_end) {
     // Puts the accepted text back on the page as a redraw from the snapshot, reaching the
     // page in one copy so that the shown page goes straight from the old line to the new.
     auto redraw = [&] {
-        std::memcpy(scratch.pixels.get(), snapshot.pixels.get(), snapshot.size);
-        scratch.text_row = snapshot.text_row;
-        scratch.text_column = snapshot.text_column;
-        scratch.top_text_row = snapshot.top_text_row;
-        scratch.bottom_text_row = snapshot.bottom_text_row;
-        scratch.held_line_end = snapshot.held_line_end;
-        scratch.foreground = snapshot.foreground;
-        scratch.background = snapshot.background;
-        scratch.font = snapshot.font;
-        scratch.colour_mask = snapshot.colour_mask;
+        copy_image_into(*scratch, *snapshot);
         // Printing does nothing while an error is pending; the redraw follows suit.
         if (!error_pending())
-            for (char c : accepted) copy_print_character(scratch, static_cast<uint8_t>(c));
-        image_record& pg = page();
-        pixels_copy(pg.pixels, scratch.pixels.get(), scratch.size);
-        pg.text_row = scratch.text_row;
-        pg.text_column = scratch.text_column;
-        pg.held_line_end = scratch.held_line_end;
+            for (char c : accepted) {
+                const auto byte = static_cast<uint8_t>(c);
+                print_bytes_on(*scratch, &byte, 1, false);  // exactly as the echo printed it
+            }
+        image_record& shown = page();
+        pixels_copy(shown.pixels, scratch->pixels, static_cast<size_t>(shown.width) * shown.height);
+        shown.text_row = scratch->text_row;
+        shown.text_column = scratch->text_column;
+        shown.held_line_end = scratch->held_line_end;
     };
 
     for (;;) {

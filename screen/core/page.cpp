@@ -176,8 +176,9 @@ std::unique_ptr<std::array<std::array<uint64_t, 16>, 256>> glyph_row_masks() {
 }
 }  // namespace
 
-void print_glyph(uint8_t code) {
-    image_record& p = page();
+void print_glyph(uint8_t code) { print_glyph_on(page(), code); }
+
+void print_glyph_on(image_record& p, uint8_t code) {
     const int x0 = cell_width * (p.text_column - 1);
     const int y0 = cell_height * (p.text_row - 1);
     // The cursor is kept inside the grid; this only guards the pixels against a bad record.
@@ -204,8 +205,9 @@ void print_glyph(uint8_t code) {
     }
 }
 
-void new_text_line() {
-    image_record& p = page();
+void new_text_line() { new_text_line_on(page()); }
+
+void new_text_line_on(image_record& p) {
     p.text_row = static_cast<int16_t>(p.text_row + 1);
     p.text_column = 1;
     if (p.text_row <= p.bottom_text_row) return;
@@ -222,14 +224,15 @@ void new_text_line() {
 
 void print_string(text_ref t, int32_t line_end) {
     if (error_pending()) return;
-    image_record& p = page();
-    const uint32_t length = t ? t->length : 0;
-    const bool end_asked = line_end != 0;
+    print_bytes_on(page(), t ? t->bytes : nullptr, t ? t->length : 0, line_end != 0);
+}
+
+void print_bytes_on(image_record& p, const uint8_t* bytes, uint32_t length, bool end_asked) {
 
     if (p.held_line_end) {
         if (length != 0) {
             p.held_line_end = 0;
-            new_text_line();
+            new_text_line_on(p);
         } else if (end_asked) {
             p.held_line_end = 0;
         } else {
@@ -240,12 +243,12 @@ void print_string(text_ref t, int32_t line_end) {
     bool ended = false;  // the last byte already started the new line
     const int columns = text_columns(p);
     for (uint32_t i = 0; i < length; ++i) {
-        const uint8_t b = t->bytes[i];
+        const uint8_t b = bytes[i];
         if (b == bell) {
             host().sleep_ms(bell_ms);
             continue;
         }
-        print_glyph(b);
+        print_glyph_on(p, b);
         p.text_column = static_cast<int16_t>(p.text_column + 1);
         if (p.text_column > columns) {
             const bool last = i + 1 == length;
@@ -253,12 +256,12 @@ void print_string(text_ref t, int32_t line_end) {
                 p.text_column = static_cast<int16_t>(columns);
                 p.held_line_end = 1;
             } else {
-                new_text_line();
+                new_text_line_on(p);
                 if (last) ended = true;
             }
         }
     }
-    if (end_asked && !ended) new_text_line();
+    if (end_asked && !ended) new_text_line_on(p);
 }
 
 void fit_on_line(text_ref t) {
@@ -340,4 +343,22 @@ void set_text_view(int32_t top, int32_t bottom, int32_t given_mask) {
     p.text_row = static_cast<int16_t>(top);
     p.text_column = 1;
     p.held_line_end = 0;
+}
+
+std::unique_ptr<image_record> clone_image(const image_record& source) {
+    auto copy = std::unique_ptr<image_record>(new (std::nothrow) image_record);
+    if (!copy) return nullptr;
+    const size_t n = static_cast<size_t>(source.width) * source.height;
+    copy->storage.reset(new (std::nothrow) uint8_t[n ? n : 1]);
+    if (!copy->storage) return nullptr;
+    copy->pixels = copy->storage.get();
+    copy_image_into(*copy, source);
+    return copy;
+}
+
+void copy_image_into(image_record& target, const image_record& source) {
+    uint8_t* own_pixels = target.pixels;
+    static_cast<image_fields&>(target) = source;
+    target.pixels = own_pixels;
+    pixels_copy(target.pixels, source.pixels, static_cast<size_t>(source.width) * source.height);
 }

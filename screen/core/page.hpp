@@ -9,7 +9,9 @@
 
 #include "screen/core/text_store.hpp"
 
-struct image_record {
+// Everything of an image record but the ownership of its pixels, so that a record's
+// state can be copied onto another that keeps its own pixel storage.
+struct image_fields {
     uint16_t width = 0;
     uint16_t height = 0;
     uint16_t mode = 0;
@@ -31,7 +33,9 @@ struct image_record {
     int32_t view_offset_x = 0, view_offset_y = 0;
     uint8_t coordinate_mode = 0;
     float cursor_x = 320.0f, cursor_y = 240.0f;
+};
 
+struct image_record : image_fields {
     std::unique_ptr<uint8_t[]> storage;  // owns pixels (aligned for word-wise copies)
 };
 
@@ -75,6 +79,14 @@ void set_text_view(int32_t top, int32_t bottom, int32_t given);
 
 // Inside the screen layer.
 void print_glyph(uint8_t code);
+// Printing onto any image record by the page's rules (the entry prepares redraws on a copy).
+void print_glyph_on(image_record& p, uint8_t code);
+void new_text_line_on(image_record& p);
+void print_bytes_on(image_record& p, const uint8_t* bytes, uint32_t length, bool line_end);
+// A full copy of a record with pixels of its own; nullptr when the memory cannot be had.
+std::unique_ptr<image_record> clone_image(const image_record& source);
+// Gives target (of the same size) the source's pixels and fields, keeping its own storage.
+void copy_image_into(image_record& target, const image_record& source);
 inline void set_pixel(int32_t x, int32_t y, uint32_t colour) {
     image_record& p = page();
     pixel_store(p.pixels + static_cast<size_t>(p.width) * y + x, static_cast<uint8_t>(colour & p.colour_mask));

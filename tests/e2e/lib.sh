@@ -2,6 +2,7 @@
 # Every script is called as: test_x.sh WINDING_DIAGRAM WINDING_PAGE X11_CLOSE
 # It gets a private X server, starts the real program, finds its window by title, types
 # with xdotool, takes screenshots with ImageMagick and waits on conditions with timeouts.
+# With E2E_KEEP=DIR a failing test leaves its screenshots in DIR.
 set -u
 
 if [ $# -lt 3 ]; then
@@ -19,6 +20,7 @@ XVFB_PID=
 PROGRAM_PID=
 WID=
 EXIT_CODE=
+REFERENCE_PIDS=()
 
 e2e_cleanup() {
     # Only what this script started, by process id.
@@ -109,7 +111,6 @@ content_box() { convert "$1" -fuzz 1% -trim -format '%wx%h%O' info:; }
 
 # reference KEYS FILE: the page as the headless runner leaves it for the same keys.
 # It runs in the background (a long drawing takes a while); references_ready waits.
-REFERENCE_PIDS=()
 reference() {
     "$PAGE_TOOL" --keys "$1" --out "$2" >/dev/null 2>"$2.err" &
     REFERENCE_PIDS+=($!)
