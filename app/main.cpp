@@ -1,5 +1,6 @@
 // Start-up of the winding diagram program: the routine on a thread of its own, the
 // housekeeping and timer threads, then the window on the process's first thread.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +29,14 @@ void work_in_executable_folder() {
     }
 }
 
+// Named, so that a profiler or top shows whose time it is.
+template <typename F>
+void start_thread(const char* name, F work) {
+    std::thread t([work] { work(); });
+    pthread_setname_np(t.native_handle(), name);
+    t.detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,10 +47,10 @@ int main(int argc, char** argv) {
     reset_screen_page();
     set_host(&glut_host());
 
-    std::thread(winding_main).detach();
+    start_thread("program", winding_main);
     renderer_running.store(true);
-    std::thread(housekeeping_thread_main).detach();
-    std::thread(timer_thread_main).detach();
+    start_thread("housekeeping", housekeeping_thread_main);
+    start_thread("timer", timer_thread_main);
 
     run_window(argc, argv);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Display frames: the only hand-over of pictures between the housekeeping thread
 // (which renders the page into frames) and the window thread (which shows them).
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,16 @@ struct frame_slots {
     // previously shown and older ready ones freed; nullptr when there is none newer.
     frame_slot* take_newest(uint64_t last_serial);
     void reset();
+
+    // Housekeeping side: whether the page differs from what the last frame was made of,
+    // and the page noted as made. A page that has not changed needs no new frame, which
+    // spares the window an upload and a redraw of the same picture 30 times a second.
+    bool page_changed(const image_record& p);
+
+private:
+    const image_record* seen_page = nullptr;
+    std::vector<uint64_t> seen_words;
+    std::array<uint32_t, 256> seen_palette{};
 };
 extern frame_slots frames;
 

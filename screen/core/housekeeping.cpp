@@ -25,6 +25,7 @@ void rendering_pass() {
     if (render_hold.load() != 0) return;
     const image_record* p = display_page();
     if (!p || !p->pixels) return;
+    if (!frames.page_changed(*p)) return;  // the newest frame already shows this page
     frame_slot* s = frames.begin_fill();
     if (!s) return;
     render_page(*p, *s);
@@ -33,6 +34,7 @@ void rendering_pass() {
 
 void process_end() {
     stop_requested.store(1);
+    stop_requested.notify_all();
     event_pending.store(1);
     constexpr uint32_t both = program_thread_ack | timer_thread_ack;
     while ((stop_acknowledged.load() & both) != both) host().sleep_ms(16);
@@ -42,7 +44,8 @@ void process_end() {
 }
 
 void timer_thread_main() {
-    // No timed events are ever set up; the thread only has to take part in the stop.
-    while (!stop_requested.load()) host().sleep_ms(16);
+    // No timed events are ever set up; the thread only has to take part in the stop, so
+    // it sleeps on the flag itself instead of waking to look at it.
+    while (!stop_requested.load()) stop_requested.wait(0);
     stop_acknowledged.fetch_or(timer_thread_ack);
 }

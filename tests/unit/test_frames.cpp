@@ -196,18 +196,33 @@ TEST_F(frames_test, set_screen_mode_replaces_the_page_under_the_hold_while_the_r
             std::this_thread::yield();
         }
     });
-    // Start-up page frames first, then the mode 12 page.
-    wait_until([] { return frames.next_serial.load() > 3; });
+    // A frame of the start-up page first, then one of the mode 12 page.
+    wait_until([] { return frames.next_serial.load() > 1; });
     set_screen_mode(12, 0, 0, 0, 0, 1);
     EXPECT_EQ(render_hold.load(), 0);
     const uint64_t after = frames.next_serial.load();
-    wait_until([&] { return frames.next_serial.load() > after + 1; });
+    wait_until([&] { return frames.next_serial.load() > after; });
     stop.store(true);
     housekeeping.join();
     frame_slot* s = frames.take_newest(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->width, 640);
     EXPECT_EQ(s->height, 480);
+}
+
+TEST_F(frames_test, a_page_that_has_not_changed_makes_no_new_frame) {
+    set_screen_mode(12, 0, 0, 0, 0, 1);
+    rendering_pass();
+    ASSERT_NE(frames.take_newest(0), nullptr);
+    const uint64_t serial = frames.next_serial.load();
+    rendering_pass();
+    EXPECT_EQ(frames.next_serial.load(), serial) << "the same picture again";
+    pixel_store(page().pixels + 640 * 479 + 639, 15);  // the very last pixel
+    rendering_pass();
+    EXPECT_EQ(frames.next_serial.load(), serial + 1);
+    frame_slot* s = frames.take_newest(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pixels.back(), vga_palette[15]);
 }
 
 // A host that counts the housekeeping thread's passes by its 15 ms sleeps.
@@ -219,6 +234,8 @@ public:
     box_answer message_box(const std::string&, const std::string&, box_buttons) override { return box_answer::yes; }
     void sleep_ms(int ms) override {
         if (ms == 15) ++passes;
+        // The page changes in pass 3, so the frame of pass 4 is a new picture.
+        if (ms == 15 && passes.load() == 3) pixel_store(page().pixels + 1234, 9);
         if (ms == 1 && passes.load() == end_after_pass) end_requested.store(1);
         if (ms == 16) ++end_sleeps;
         std::this_thread::yield();
