@@ -31,5 +31,15 @@ public:
     virtual void title_changed() {}
 };
 
+// A host for a real process: real sleeps, a stopped program thread that sleeps until the
+// process ends around it, and an end through _exit (never exit(): other threads, the
+// window's loop among them, are still running).
+class process_host : public screen_host {
+public:
+    void sleep_ms(int ms) override;
+    [[noreturn]] void park_program_thread() override;
+    [[noreturn]] void end_process(int code) override;
+};
+
 screen_host& host();
 void set_host(screen_host* h);

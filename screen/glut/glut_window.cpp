@@ -247,24 +247,10 @@ void on_glut_error(const char* format, va_list args) {
     _exit(1);
 }
 
-class glut_screen_host final : public screen_host {
+class glut_screen_host final : public process_host {
 public:
     box_answer message_box(const std::string& caption, const std::string& text, box_buttons buttons) override {
         return x11_message_box(caption, text, buttons);
-    }
-    void sleep_ms(int ms) override {
-        if (ms <= 0)
-            std::this_thread::yield();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    [[noreturn]] void park_program_thread() override {
-        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    [[noreturn]] void end_process(int code) override {
-        // Never exit(): the window thread is inside freeglut's loop.
-        std::fflush(nullptr);
-        _exit(code);
     }
     void presentation_step() override { presentation_steps_asked.fetch_add(1); }
     void title_changed() override { title_dirty.store(true); }
