@@ -1,8 +1,9 @@
 #include "screen/core/events.hpp"
 
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "screen/core/errors.hpp"
 #include "screen/core/host.hpp"
@@ -19,10 +20,12 @@ std::atomic<int32_t> resizing_allowed{1};
 std::atomic<int32_t> scaling_mode{0};
 
 namespace {
-// The title is written by the program thread and read by the window thread at its redraw;
-// a lock here holds neither the routine nor the window for more than a string copy.
-std::mutex title_lock;
-std::string title;
+// The title is written by the program thread and read by the window thread at its redraw.
+// Each title is published whole, through one atomic pointer, and never changed after;
+// the titles it replaces are kept (the window thread may still be reading one) until a
+// fresh screen layer, when no window reads them.
+std::atomic<const std::string*> title{nullptr};
+std::vector<std::unique_ptr<const std::string>> titles_made;
 
 void show_error_box(int32_t statement) {
     const int32_t code = pending_error_code();
@@ -84,16 +87,14 @@ void set_window_title(text_ref t) {
     // The title ends at its first zero byte, as the window system will read it.
     size_t n = 0;
     while (n < t->length && t->bytes[n] != 0) ++n;
-    {
-        std::lock_guard<std::mutex> guard(title_lock);
-        title.assign(reinterpret_cast<const char*>(t->bytes), n);
-    }
+    titles_made.push_back(std::make_unique<const std::string>(reinterpret_cast<const char*>(t->bytes), n));
+    title.store(titles_made.back().get(), std::memory_order_release);
     host().title_changed();
 }
 
 std::string window_title() {
-    std::lock_guard<std::mutex> guard(title_lock);
-    return title;
+    const std::string* t = title.load(std::memory_order_acquire);
+    return t ? *t : std::string();
 }
 
 void set_resize_mode(int32_t resizing, int32_t scaling) {
@@ -141,9 +142,7 @@ void reset_events() {
     stop_acknowledged.store(0);
     resizing_allowed.store(1);
     scaling_mode.store(0);
-    {
-        std::lock_guard<std::mutex> guard(title_lock);
-        title.clear();
-    }
+    title.store(nullptr);
+    titles_made.clear();
     key_buffer.clear();
 }
