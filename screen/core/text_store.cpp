@@ -9,7 +9,9 @@
 
 namespace {
 // The store belongs to the program thread: only the routine makes and prints texts.
-std::vector<text_ref> temporaries;
+// The stack of temporaries lives as long as the process: a program thread stopped in the
+// middle of a statement still holds its temporaries when the process ends.
+std::vector<text_ref>& temporaries = *new std::vector<text_ref>;
 size_t live_texts = 0;
 text_ref the_empty_text = nullptr;
 text_ref the_blank_text = nullptr;
