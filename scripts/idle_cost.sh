@@ -15,16 +15,18 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 DISPLAY=$display "$program" >/dev/null 2>&1 &
 pid=$!
 sleep 2
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "$1"; }
+# Time on the processor in nanoseconds, as the scheduler counts it (not sampled at ticks).
+runtime() { awk '{print $1}' "$1/schedstat"; }
 declare -A before names
-for t in /proc/$pid/task/*; do before[$t]=$(ticks "$t/stat"); names[$t]=$(cat "$t/comm"); done
-whole_before=$(ticks /proc/$pid/stat)
+for t in /proc/$pid/task/*; do before[$t]=$(runtime "$t"); names[$t]=$(cat "$t/comm"); done
 sleep "$seconds"
-whole_after=$(ticks /proc/$pid/stat)
-echo "  whole process: $(awk -v a="$whole_before" -v b="$whole_after" -v hz="$hz" -v s="$seconds" 'BEGIN{printf "%.2f%% of one core (target <= 5%%)", 100*(b-a)/hz/s}')"
+whole=0; layer=0
 for t in "${!before[@]}"; do
-  [ -e "$t/stat" ] || continue
-  after=$(ticks "$t/stat")
-  echo "  thread ${t##*/} (${names[$t]}): $(awk -v a="${before[$t]}" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN{printf "%.2f%%", 100*(b-a)/hz/s}')"
+  [ -e "$t/schedstat" ] || continue
+  used=$(( $(runtime "$t") - before[$t] ))
+  whole=$((whole + used))
+  case ${names[$t]} in program|housekeeping|timer) layer=$((layer + used)) ;; esac
+  [ "$used" -gt 0 ] && echo "  thread ${names[$t]}: $(awk -v u="$used" -v s="$seconds" 'BEGIN{printf "%.2f%%", u/1e7/s}')"
 done
+echo "  whole process: $(awk -v u="$whole" -v s="$seconds" 'BEGIN{printf "%.2f%% of one core (target <= 5%%)", u/1e7/s}')"
+echo "  screen layer's own threads (program, housekeeping, timer): $(awk -v u="$layer" -v s="$seconds" 'BEGIN{printf "%.2f%% of one core (target <= 2%%)", u/1e7/s}')"

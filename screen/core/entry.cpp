@@ -60,6 +60,7 @@ void invert_cursor_cell() {
         uint8_t* row = p.pixels + static_cast<size_t>(p.width) * (y0 + r) + x0;
         for (int x = 0; x < cell_width; ++x) pixel_store(row + x, static_cast<uint8_t>((pixel_load(row + x) ^ f) & 15));
     }
+    page_touched();
 }
 
 // Compares the leading significant digits with a limit: -1 below it, 0 equal as far as

@@ -78,32 +78,18 @@ frame_slot* frame_slots::take_newest(uint64_t last_serial) {
 }
 
 bool frame_slots::page_changed(const image_record& p) {
-    const size_t n = static_cast<size_t>(p.width) * p.height;
-    const size_t words = (n + 7) / 8;
-    bool changed = seen_page != &p || seen_words.size() != words || seen_palette != p.palette;
+    // The version is read before the page is rendered: a write that lands during the
+    // rendering moves it on again, and the next pass renders once more.
+    const uint64_t version = page_version.load(std::memory_order_acquire);
+    const bool changed = seen_page != &p || version != seen_version;
     seen_page = &p;
-    seen_palette = p.palette;
-    if (seen_words.size() != words) seen_words.assign(words, 0);
-    // The program thread writes while we read: relaxed atomic loads, a word at a time.
-    for (size_t w = 0; w < words; ++w) {
-        uint64_t v;
-        if (w * 8 + 8 <= n && reinterpret_cast<uintptr_t>(p.pixels + w * 8) % 8 == 0) {
-            v = std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t*>(p.pixels + w * 8)).load(std::memory_order_relaxed);
-        } else {
-            v = 0;
-            for (size_t b = 0; b < 8 && w * 8 + b < n; ++b) v |= uint64_t{pixel_load(p.pixels + w * 8 + b)} << (8 * b);
-        }
-        if (v != seen_words[w]) {
-            seen_words[w] = v;
-            changed = true;
-        }
-    }
+    seen_version = version;
     return changed;
 }
 
 void frame_slots::reset() {
     seen_page = nullptr;
-    seen_words.clear();
+    seen_version = 0;
     for (auto& s : slot) {
         s.state.store(frame_free);
         s.serial.store(0);

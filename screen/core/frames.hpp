@@ -1,7 +1,6 @@
 #pragma once
 // Display frames: the only hand-over of pictures between the housekeeping thread
 // (which renders the page into frames) and the window thread (which shows them).
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -38,8 +37,7 @@ struct frame_slots {
 
 private:
     const image_record* seen_page = nullptr;
-    std::vector<uint64_t> seen_words;
-    std::array<uint32_t, 256> seen_palette{};
+    uint64_t seen_version = 0;
 };
 extern frame_slots frames;
 

@@ -10,8 +10,9 @@
 void housekeeping_thread_main() {
     for (bool render_this_pass = false;; render_this_pass = !render_this_pass) {
         if (close_requested.load()) process_end();
-        host().sleep_ms(15);
-        host().sleep_ms(1);
+        // A pass is 16 ms: one sleep where a 15 ms and a 1 ms sleep would give the same pass
+        // with twice the wake-ups, and a wake-up is most of what an idle pass costs.
+        host().sleep_ms(16);
         if (end_requested.load()) process_end();
         if (render_this_pass) rendering_pass();
     }

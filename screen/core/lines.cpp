@@ -204,6 +204,7 @@ void walk(uint8_t* first, ptrdiff_t along, ptrdiff_t across, int32_t count, floa
         walk<false>(first, along, across, count, v, increment, pattern, value);
     else
         walk<true>(first, along, across, count, v, increment, pattern, value);
+    page_touched();
 }
 
 // The four coordinates as pixels, with the view offset while a view port is set.

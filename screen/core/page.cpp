@@ -16,6 +16,7 @@ const std::array<uint32_t, 16> vga_palette = {
     0xFF555555u, 0xFF5555FFu, 0xFF55FF55u, 0xFF55FFFFu, 0xFFFF5555u, 0xFFFF55FFu, 0xFFFFFF55u, 0xFFFFFFFFu,
 };
 
+std::atomic<uint64_t> page_version{0};
 std::atomic<int32_t> render_hold{0};
 std::atomic<bool> renderer_running{false};
 
@@ -122,6 +123,7 @@ void pixels_copy(uint8_t* dst, const uint8_t* src, size_t n) {
         }
         for (; i > 0; --i) pixel_store(dst + i - 1, pixel_load(src + i - 1));
     }
+    page_touched();
 }
 
 void pixels_fill(uint8_t* dst, uint8_t value, size_t n) {
@@ -130,6 +132,7 @@ void pixels_fill(uint8_t* dst, uint8_t value, size_t n) {
     const uint64_t word = 0x0101010101010101ull * value;
     for (; i + 8 <= n; i += 8) word_store(dst + i, word);
     for (; i < n; ++i) pixel_store(dst + i, value);
+    page_touched();
 }
 
 void reset_screen_page() {
@@ -197,12 +200,14 @@ void print_glyph_on(image_record& p, uint8_t code) {
             auto* word = reinterpret_cast<uint64_t*>(first + static_cast<size_t>(p.width) * r);
             std::atomic_ref<uint64_t>(*word).store((m & fg_bytes) | (~m & bg_bytes), std::memory_order_relaxed);
         }
+        page_touched();
         return;
     }
     for (int r = 0; r < cell_height; ++r) {
         uint8_t* row = first + static_cast<size_t>(p.width) * r;
         for (int c = 0; c < cell_width; ++c) pixel_store(row + c, glyph[r][c] ? fg : bg);
     }
+    page_touched();
 }
 
 void new_text_line() { new_text_line_on(page()); }

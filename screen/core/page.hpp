@@ -59,6 +59,15 @@ inline void pixel_store(uint8_t* p, uint8_t v) {
 void pixels_copy(uint8_t* dst, const uint8_t* src, size_t n);  // regions may overlap (memmove)
 void pixels_fill(uint8_t* dst, uint8_t value, size_t n);
 
+// Counts the program thread's changes of page pixels. Every operation that writes pixels
+// adds one after its writes, so the renderer can tell a page that has not changed since
+// its last frame (and a write that races with a rendering is seen at the next one).
+extern std::atomic<uint64_t> page_version;
+inline void page_touched() {
+    // One writer: a plain increment, published with release.
+    page_version.store(page_version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 // Hold word: 0 free, 1 hold asked, 2 hold acknowledged (by the rendering pass).
 extern std::atomic<int32_t> render_hold;
 // Set once start-up has started the housekeeping thread; before that no hold is needed.
@@ -90,4 +99,5 @@ void copy_image_into(image_record& target, const image_record& source);
 inline void set_pixel(int32_t x, int32_t y, uint32_t colour) {
     image_record& p = page();
     pixel_store(p.pixels + static_cast<size_t>(p.width) * y + x, static_cast<uint8_t>(colour & p.colour_mask));
+    page_touched();
 }

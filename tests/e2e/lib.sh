@@ -124,6 +124,11 @@ references_ready() {
 # shows FILE: the window shows exactly that picture now (used with wait_until).
 shows() { references_ready; shot "$WORK/now.png" && same_picture "$WORK/now.png" "$1"; }
 
+# The diagram is being drawn: more than a trace of the window is lit.
+drawing_under_way() {
+    shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
+}
+
 program_ended() {
     local state
     state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null) || return 0

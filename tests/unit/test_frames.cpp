@@ -217,7 +217,7 @@ TEST_F(frames_test, a_page_that_has_not_changed_makes_no_new_frame) {
     const uint64_t serial = frames.next_serial.load();
     rendering_pass();
     EXPECT_EQ(frames.next_serial.load(), serial) << "the same picture again";
-    pixel_store(page().pixels + 640 * 479 + 639, 15);  // the very last pixel
+    set_pixel(639, 479, 15);  // the very last pixel
     rendering_pass();
     EXPECT_EQ(frames.next_serial.load(), serial + 1);
     frame_slot* s = frames.take_newest(0);
@@ -225,19 +225,23 @@ TEST_F(frames_test, a_page_that_has_not_changed_makes_no_new_frame) {
     EXPECT_EQ(s->pixels.back(), vga_palette[15]);
 }
 
-// A host that counts the housekeeping thread's passes by its 15 ms sleeps.
+// A host that counts the housekeeping thread's passes by their 16 ms sleeps, and the end's
+// waits by the 16 ms sleeps that come once stop_requested is set.
 class pass_host final : public screen_host {
 public:
     std::atomic<int> passes{0};
     std::atomic<int> end_sleeps{0};
-    int end_after_pass = 0;  // end_requested is set in that pass's 1 ms sleep
+    int end_after_pass = 0;  // end_requested is set in that pass's sleep
     box_answer message_box(const std::string&, const std::string&, box_buttons) override { return box_answer::yes; }
     void sleep_ms(int ms) override {
-        if (ms == 15) ++passes;
-        // The page changes in pass 3, so the frame of pass 4 is a new picture.
-        if (ms == 15 && passes.load() == 3) pixel_store(page().pixels + 1234, 9);
-        if (ms == 1 && passes.load() == end_after_pass) end_requested.store(1);
-        if (ms == 16) ++end_sleeps;
+        if (ms == 16 && stop_requested.load()) {
+            ++end_sleeps;
+        } else if (ms == 16) {
+            ++passes;
+            // The page changes in pass 3, so the frame of pass 4 is a new picture.
+            if (passes.load() == 3) set_pixel(34, 1, 9);
+            if (passes.load() == end_after_pass) end_requested.store(1);
+        }
         std::this_thread::yield();
     }
     struct ended {
