@@ -1,6 +1,7 @@
 // Start-up of the winding diagram program: the routine on a thread of its own, the
 // housekeeping and timer threads, then the window on the process's first thread.
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -32,7 +33,12 @@ void work_in_executable_folder() {
 // Named, so that a profiler or top shows whose time it is.
 template <typename F>
 void start_thread(const char* name, F work) {
-    std::thread t([work] { work(); });
+    std::thread t([work] {
+        // A millisecond of timer slack lets the kernel serve the threads' periodic sleeps
+        // with fewer timer interrupts; every cadence here is "about" so many milliseconds.
+        prctl(PR_SET_TIMERSLACK, 1000000UL, 0, 0, 0);
+        work();
+    });
     pthread_setname_np(t.native_handle(), name);
     t.detach();
 }

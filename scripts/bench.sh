@@ -13,7 +13,7 @@ out=$(mktemp -d)
   --benchmark_out="$out/lines.json" --benchmark_out_format=json >/dev/null
 "$dir/bench_frames" --benchmark_min_time=1 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/frames.json" --benchmark_out_format=json >/dev/null
-"$dir/bench_routine" --benchmark_out="$out/routine.json" --benchmark_out_format=json >/dev/null
+"$dir/bench_routine" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out="$out/routine.json" --benchmark_out_format=json >/dev/null
 python3 - "$out" <<'PY'
 import json, sys, os
 out = sys.argv[1]

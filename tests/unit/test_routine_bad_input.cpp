@@ -332,4 +332,5 @@ TEST_P(close_while_drawing, stops_after_the_statement_that_drew_the_line) {
 INSTANTIATE_TEST_SUITE_P(bad_input, close_while_drawing,
                          ::testing::Values(1L, 7L, 100L, solid_lines, solid_lines + 1, 700L, solid_lines + dashed_lines,
                                            solid_lines + dashed_lines + 1,
-                                           solid_lines + dashed_lines + divider_lines));
+                                           solid_lines + dashed_lines + divider_lines),
+                         [](const ::testing::TestParamInfo<long>& info) { return "line_" + std::to_string(info.param); });
