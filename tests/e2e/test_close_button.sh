@@ -21,9 +21,6 @@ start_program
 wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
 focus_window
 send_keys '2\r1000000\r1\r'
-drawing_under_way() {
-    shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
-}
 wait_until 15000 drawing_under_way || fail "the drawing did not start"
 close_and_expect_0 "while drawing"
 
