@@ -26,6 +26,22 @@ uint8_t* allocate_bytes(uint32_t length) {
     return b;
 }
 
+void destroy(text_ref t) {
+    if (t->owns_bytes) delete[] t->bytes;
+    delete t;
+    --live_texts;
+}
+
+// The stack of temporaries is part of the store: when it cannot grow, the store cannot.
+void enter_temporary(text_ref t) {
+    try {
+        temporaries.push_back(t);
+    } catch (const std::bad_alloc&) {
+        destroy(t);
+        critical_error(text_storage, "Out of memory");
+    }
+}
+
 text_ref make_text(uint32_t length, bool temporary) {
     text_ref t = new (std::nothrow) screen_text;
     if (!t) critical_error(text_storage, "Out of memory");
@@ -35,17 +51,11 @@ text_ref make_text(uint32_t length, bool temporary) {
     t->owns_bytes = true;
     t->temporary = temporary;
     ++live_texts;
-    if (temporary) temporaries.push_back(t);
+    if (temporary) enter_temporary(t);
     return t;
 }
 
 bool is_permanent_constant(text_ref t) { return t == the_empty_text || t == the_blank_text; }
-
-void destroy(text_ref t) {
-    if (t->owns_bytes) delete[] t->bytes;
-    delete t;
-    --live_texts;
-}
 
 // Takes a temporary off the stack (wherever it stands) and frees it.
 void release_one(text_ref t) {
@@ -66,7 +76,7 @@ text_ref string_from_literal(const char* bytes, uint32_t length) {
     t->owns_bytes = false;
     t->temporary = true;
     ++live_texts;
-    temporaries.push_back(t);
+    enter_temporary(t);
     return t;
 }
 
@@ -81,7 +91,12 @@ text_ref temp_string_copy(const void* bytes, uint32_t length) {
 }
 
 text_ref assign_string(text_ref destination, text_ref source) {
-    if (destination == source || is_permanent_constant(destination)) return destination;
+    if (destination == source) return destination;
+    if (is_permanent_constant(destination)) {
+        // The two constants keep their bytes; the source goes as it would have.
+        release_one(source);
+        return destination;
+    }
     if (destination->owns_bytes) delete[] destination->bytes;
     if (source->temporary && source->owns_bytes) {
         // A temporary's storage is taken over instead of copied.
@@ -100,8 +115,9 @@ text_ref assign_string(text_ref destination, text_ref source) {
 }
 
 text_ref concat_strings(text_ref first, text_ref second) {
+    // The same temporary on both sides is one input, released once.
     if (first->length == 0) {
-        release_one(first);
+        if (first != second) release_one(first);
         return second;
     }
     if (second->length == 0) {
@@ -112,7 +128,7 @@ text_ref concat_strings(text_ref first, text_ref second) {
     std::memcpy(t->bytes, first->bytes, first->length);
     std::memcpy(t->bytes + first->length, second->bytes, second->length);
     release_one(first);
-    release_one(second);
+    if (second != first) release_one(second);
     return t;
 }
 
