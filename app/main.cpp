@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
     reset_screen_page();
     set_host(&glut_host());
 
-    start_thread("program", winding_main);
+    // Before the program starts: a set_screen_mode that saw no renderer yet would replace
+    // the page without the hold while the housekeeping thread may already be reading it.
     renderer_running.store(true);
+    start_thread("program", winding_main);
     start_thread("housekeeping", housekeeping_thread_main);
     start_thread("timer", timer_thread_main);
 

@@ -116,7 +116,7 @@ constexpr bios_key no_code{};
 bios_key alt_code(uint8_t c) {
     switch (c) {
         case ' ': return code(' ', scan_space);  // Alt+Space types the blank
-        case 8: case 127: return code(0, scan_backspace);
+        case 8: return code(0, scan_backspace);
         case 9: return code(0, 0xA5);
         case 13: return code(0, scan_enter);
         case 27: return code(0, scan_escape);
@@ -141,7 +141,6 @@ bios_key ctrl_code(uint8_t c) {
         case 29: case ']': case '}': return code(29, 0x1B);
         case 30: case '6': case '^': return code(30, 0x07);
         case 31: case '-': case '_': return code(31, 0x0C);
-        case 127: return code(127, scan_backspace);  // Ctrl+Backspace
         case ' ': return code(' ', scan_space);
         default: return no_code;  // Ctrl+1 and the like have no code
     }
@@ -161,6 +160,9 @@ bool is_modifier(special_key key) {
 
 bios_key translate_character_key(uint8_t character, uint32_t modifiers) {
     const uint8_t c = character;
+    // Character 127 is the Delete key, whatever the modifiers: the window system gives it
+    // for Delete, Ctrl+Delete and Alt+Delete alike, and Backspace comes as 8.
+    if (c == 127) return translate_special_key(special_key::del, modifiers);
     if (modifiers & mod_alt) return alt_code(c);
     if (modifiers & mod_ctrl) return ctrl_code(c);
     // Control codes that arrive without Ctrl held are still the keys that make them.
@@ -169,7 +171,6 @@ bios_key translate_character_key(uint8_t character, uint32_t modifiers) {
         case 9: return (modifiers & mod_shift) ? code(0, scan_tab) : code(9, scan_tab);
         case 13: return code(13, scan_enter);
         case 27: return code(27, scan_escape);
-        case 127: return translate_special_key(special_key::del, modifiers);
         default: break;
     }
     if (c < 32) return ctrl_code(c);

@@ -84,6 +84,11 @@ void pause_watch_poll() {
             key_pressed_special(special_key::pause, modifiers_of(e.xkey.state));
         else if (sym == XK_Break)
             key_pressed_special(special_key::brk, modifiers_of(e.xkey.state));
+        // freeglut does not report the lock keys either, yet they too end a pause.
+        else if (sym == XK_Caps_Lock || sym == XK_Shift_Lock)
+            key_pressed_special(special_key::caps_lock, modifiers_of(e.xkey.state));
+        else if (sym == XK_Scroll_Lock)
+            key_pressed_special(special_key::scroll_lock, modifiers_of(e.xkey.state));
     }
 }
 

@@ -18,8 +18,8 @@ void install_x11_error_handler();
 Display* open_own_connection();
 void close_own_connection(Display* d);
 
-// Pause and Break, which freeglut does not report: a second connection listening to the
-// key presses of the window. Opened and polled on the window thread.
+// Pause, Break and the lock keys, which freeglut does not report: a second connection
+// listening to the key presses of the window. Opened and polled on the window thread.
 bool pause_watch_open(unsigned long window);
 void pause_watch_poll();
 void pause_watch_close();

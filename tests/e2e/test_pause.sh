@@ -6,11 +6,23 @@ KEYS='2\r250000\r1\r'
 start_xvfb
 start_program
 reference "" "$WORK/entry.png"
+reference "2" "$WORK/two.png"
 reference "$KEYS" "$WORK/picture.png"
 reference "${KEYS}x" "$WORK/end.png"
 wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
 focus_window
-send_keys "$KEYS"
+
+# A lock key ends a pause like any other key and is not stored. The pause begins only
+# after the entry, but the key that ends it is swallowed wherever the program waits.
+# Caps Lock twice leaves the lock as it was; the second press is only a modifier.
+xdotool key Pause
+sleep 0.1
+xdotool key Caps_Lock Caps_Lock
+sleep 0.1
+send_keys 2
+wait_until 3000 shows "$WORK/two.png" || fail "Caps Lock did not end the pause: the entry lost the 2"
+pass "Caps Lock ends a pause and is not stored"
+send_keys '\r250000\r1\r'
 
 wait_until 15000 drawing_under_way || fail "the drawing did not start"
 xdotool key Pause

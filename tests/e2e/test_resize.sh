@@ -23,7 +23,7 @@ shot "$WORK/800x600.png"
 [ "$(colour_count "$WORK/800x600.png")" -gt 2 ] || fail "the 800x600 picture is not smoothed"
 pass "800x600 picture smoothed ($(colour_count "$WORK/800x600.png") colours)"
 
-resize_to 800 480 640x480     # width changed alone from 800x600: the width stays
+resize_to 800 480 640x480     # height changed alone from 800x600: the height stays
 wait_until 3000 shows "$WORK/entry.png" || fail "back at 640x480 the picture is not 1:1"
 pass "640x480 shows the page 1:1 again"
 

@@ -113,6 +113,11 @@ TEST_F(keyboard_test, character_keys_give_bios_codes) {
         {"Alt+0", '0', mod_alt, true, 0, 129},
         {"Alt+=", '=', mod_alt, true, 0, 131},
         {"Alt+Ctrl+A", 1, mod_alt | mod_ctrl, true, 0, 0x1E},
+        {"Alt+Backspace", 8, mod_alt, true, 0, 0x0E},
+        // The window system delivers Delete as character 127, with or without modifiers.
+        {"Delete", 127, 0, true, 0, 83},
+        {"Ctrl+Delete", 127, mod_ctrl, true, 0, 147},
+        {"Alt+Delete", 127, mod_alt, true, 0, 163},
     };
     for (const auto& c : cases) {
         const bios_key k = translate_character_key(c.character, c.modifiers);
