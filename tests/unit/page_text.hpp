@@ -54,4 +54,12 @@ inline size_t count_in_area(const headless_result& r, int x1, int y1, int x2, in
     return n;
 }
 
+// A row's text without its trailing blanks.
+inline std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+// One 13-column field of the results line: a label, its value and the blanks after them.
+inline std::string field(const std::string& s) { return s + std::string(s.size() < 13 ? 13 - s.size() : 0, ' '); }
+
 }  // namespace page_text

@@ -18,16 +18,12 @@
 
 using namespace routine_support;
 using page_text::area_is;
+using page_text::field;
+using page_text::rtrim;
 using page_text::text;
 
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-// One 13-column field of the results line: a label, its value and the blanks left of it.
-std::string field(const std::string& s) { return s + std::string(s.size() < 13 ? 13 - s.size() : 0, ' '); }
 std::string results(const std::string& m, const std::string& y1, const std::string& y2,
                     const std::string& z = "z =  24", const std::string& p = "p' =  4") {
     return field(p) + field(z) + field(m) + field(y1) + y2;

@@ -14,16 +14,12 @@ using namespace routine_support;
 using page_text::area_is;
 using page_text::cell;
 using page_text::pixel;
+using page_text::field;
+using page_text::rtrim;
 using page_text::text;
 
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-// One 13-column field of the results line: a label, its value and what is left of the blanks.
-std::string field(const std::string& s) { return s + std::string(s.size() < 13 ? 13 - s.size() : 0, ' '); }
 
 struct results_case {
     const char* keys;
