@@ -15,6 +15,7 @@ TEST_F(routine_memory, key_wait_keeps_the_number_of_live_texts) {
     constexpr long passes = 100000;
     size_t live_at_first = 0, live_at_last = 0;
     run_options o;
+    o.yields = false;
     o.on_idle = [&](long n) {
         if (n == 1) live_at_first = live_text_count();
         if (n < passes) return true;  // no key yet: the wait goes round again

@@ -31,12 +31,15 @@ inline void record_line(float x1, float y1, float x2, float y2) { lines.push_bac
 // waiting and a late key is left, that key is "pressed" now instead of ending the run.
 class late_key_host final : public screen_host {
 public:
-    late_key_host(screen_host& inner, std::string late, bool close, std::function<bool(long)> on_idle = {})
-        : inner_(inner), late_(std::move(late)), close_(close), on_idle_(std::move(on_idle)) {}
+    late_key_host(screen_host& inner, std::string late, bool close, std::function<bool(long)> on_idle = {},
+                  bool yields = true)
+        : inner_(inner), late_(std::move(late)), close_(close), on_idle_(std::move(on_idle)), yields_(yields) {}
     box_answer message_box(const std::string& c, const std::string& t, box_buttons b) override {
         return inner_.message_box(c, t, b);
     }
-    void sleep_ms(int ms) override { inner_.sleep_ms(ms); }
+    void sleep_ms(int ms) override {
+        if (ms > 0 || yields_) inner_.sleep_ms(ms);
+    }
     void before_poll() override { inner_.before_poll(); }
     void no_key_waiting() override {
         ++idle_polls_;
@@ -71,6 +74,7 @@ private:
     std::string late_;
     bool close_;
     std::function<bool(long)> on_idle_;
+    bool yields_;
     size_t next_ = 0;
     long idle_polls_ = 0;
 };
@@ -82,11 +86,14 @@ struct run_options {
     bool close = false;        // once the keys are used up, close the window instead of stopping
     // Called with the count of polls that found no key so far; true when it dealt with the poll.
     std::function<bool(long)> on_idle;
+    // False: the polls' yields are skipped, so that a test of very many polls does not
+    // hand the processor away each time (on a loaded machine every yield can cost a slice).
+    bool yields = true;
 };
-inline run_options traced(std::string late_keys = "") { return {true, std::move(late_keys), false, false, {}}; }
-inline run_options late(std::string late_keys) { return {false, std::move(late_keys), false, false, {}}; }
-inline run_options drawn() { return {false, "", true, false, {}}; }
-inline run_options traced_then_closed() { return {true, "", false, true, {}}; }
+inline run_options traced(std::string late_keys = "") { return {true, std::move(late_keys), false, false, {}, true}; }
+inline run_options late(std::string late_keys) { return {false, std::move(late_keys), false, false, {}, true}; }
+inline run_options drawn() { return {false, "", true, false, {}, true}; }
+inline run_options traced_then_closed() { return {true, "", false, true, {}, true}; }
 
 inline headless_result run(const std::string& keys, const run_options& o = {}) {
     lines.clear();
@@ -98,9 +105,10 @@ inline headless_result run(const std::string& keys, const run_options& o = {}) {
     const bool record = o.record_lines;
     const bool close = o.close;
     const auto on_idle = o.on_idle;
-    options.routine = [late, record, close, on_idle] {
+    const bool yields = o.yields;
+    options.routine = [late, record, close, on_idle, yields] {
         screen_host& headless = host();
-        late_key_host between(headless, late, close, on_idle);
+        late_key_host between(headless, late, close, on_idle, yields);
         struct restore {
             screen_host* h;
             ~restore() { set_host(h); }
