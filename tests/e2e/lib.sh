@@ -142,3 +142,19 @@ wait_program_end() {
     EXIT_CODE=$?
     PROGRAM_PID=
 }
+
+# expect_exit_0 MS DESCRIPTION: the program ends within MS with exit code 0.
+expect_exit_0() {
+    wait_program_end "$1"
+    [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE $2"
+    pass "$2: exit code 0"
+}
+
+# end_after_picture END_PNG DESCRIPTION: a key leaves the finished picture, the end screen
+# must then equal END_PNG, and one more key ends the program with exit code 0.
+end_after_picture() {
+    xdotool key x
+    wait_until 5000 shows "$1" || fail "no \"Press any key to continue\" ($2)"
+    xdotool key y
+    expect_exit_0 3000 "$2"
+}

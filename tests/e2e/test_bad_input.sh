@@ -24,12 +24,6 @@ reference "${SMALL}x" "$WORK/end.png"
 reference "${LONG}x" "$WORK/long_end.png"
 references_ready
 
-expect_exit_0() {
-    wait_program_end "$1"
-    [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE $2"
-    pass "$2: exit code 0"
-}
-
 # A fresh program, its entry screen shown and the window focused.
 start_at_entry() {
     start_program
@@ -59,10 +53,7 @@ send_keys '4\r24\r'
 xdotool type --delay 15 -- "$FRACTION"
 sleep 1  # let the entry empty the key buffer before Enter
 type_to_screen '\r' "$WORK/fraction.png"
-xdotool key x
-wait_until 3000 shows "$WORK/fraction_end.png" || fail "no \"Press any key to continue\" after the long multiplex"
-xdotool key y
-expect_exit_0 3000 "a multiplex of 300 typed characters, the picture and two keys"
+end_after_picture "$WORK/fraction_end.png" "a multiplex of 300 typed characters, the picture and two keys"
 
 # Still drawing: the top rows show neither the prompts nor the results line.
 top_rows_blank() { shot "$WORK/top.png" && [ "$(convert "$WORK/top.png" -crop 640x64+0+0 -format %k info:)" = 1 ]; }

@@ -25,9 +25,4 @@ wait_until 30000 shows "$WORK/picture.png" ||
     fail "the finished picture differs from winding-page in $(differing_pixels "$WORK/now.png" "$WORK/picture.png") pixels"
 pass "finished picture equals the page pixel for pixel"
 
-xdotool key x
-wait_until 5000 shows "$WORK/end.png" || fail "no \"Press any key to continue\" after the picture"
-xdotool key y
-wait_program_end 3000
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
-pass "two keys after the picture: exit code 0"
+end_after_picture "$WORK/end.png" "two keys after the picture"

@@ -44,9 +44,4 @@ sleep 0.3
 shows "$WORK/picture.png" || fail "the key that ended the pause was stored"
 pass "a key resumes the drawing and is not stored"
 
-xdotool key x
-wait_until 5000 shows "$WORK/end.png" || fail "no \"Press any key to continue\""
-xdotool key y
-wait_program_end 3000
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
-pass "the paused program ends normally with 0"
+end_after_picture "$WORK/end.png" "the paused program ends normally"
