@@ -123,7 +123,7 @@ TEST_P(slot_labels, stand_across_their_coil_sides_the_later_ones_winning) {
     EXPECT_EQ(r.vars.label_row, 13.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(routine, slot_labels, ::testing::Values(2, 24, 40, 42, 52, 60, 62, 366));
+INSTANTIATE_TEST_SUITE_P(routine, slot_labels, ::testing::Values(2, 24, 40, 42, 52, 60, 62, 116, 366));
 
 using slot_label_layouts = routine_test;
 
