@@ -238,3 +238,77 @@ TEST_F(drawing, negative_poles_draw_the_coils_from_5_and_no_divider) {
     expect_line(lines[at.solid(5, 41)], 287, 270, 287, 170);
     EXPECT_EQ(r.vars.back_dash_dx, static_cast<float>(-5.0L * 20 / 2 / 21));  // runs to the left
 }
+
+// A front pitch below zero: the front apex stands left of the coil's solid side, and the
+// dashed front half runs from it to the left, up to the slot where the back half ends.
+TEST_F(drawing, a_negative_front_pitch_runs_the_dashed_front_halves_to_the_left) {
+    const struct {
+        const char* keys;
+        call_layout at;
+        int poles;
+        float slot_pitch, front_pitch;
+        line_call coil_0[7];  // statements 41 to 47 of coil 0
+        float front_dash_dx;  // front pitch * slot pitch / 2 / 21, to the left
+        float end_x;          // slot position 2k + y1 of coil k = 0, where both halves end
+    } cases[] = {
+        // y1 = 1, y2 = -1: the front apex at slot position 1.5, half a pitch left of slot 2.
+        {"4\r4\r1\r", {-1, 6}, 4, 120, -1,
+         {{87, 270, 87, 170}, {87, 170, 147, 120}, {267, 320, 327, 270}, {267, 320, 267, 340},
+          {87, 340, 726, 340}, {87, 360, 726, 360}, {387, 340, 387, 360}},
+         -2.85714293f, 207},
+        // y1 = 7, y2 = -1: the front apex at slot position 7.5, between slots 7 and 8.
+        {"4\r24\r4\r", {-7, 32}, 4, 20, -1,
+         {{87, 270, 87, 170}, {87, 170, 157, 120}, {237, 320, 247, 270}, {237, 320, 237, 340},
+          {87, 340, 726, 340}, {87, 360, 726, 360}, {257, 340, 257, 360}},
+         -0.476190478f, 227},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot pitch " << c.slot_pitch);
+        fresh_screen_layer();
+        const headless_result r = run(c.keys, drawn());
+        ASSERT_EQ(lines.size(), c.at.total(c.poles));
+        EXPECT_EQ(r.vars.front_pitch, c.front_pitch);
+        EXPECT_EQ(r.vars.front_dash_dx, c.front_dash_dx);
+        for (int s = 41; s <= 47; ++s) {
+            const line_call& e = c.coil_0[s - 41];
+            expect_line(lines[c.at.solid(0, s)], e.x1, e.y1, e.x2, e.y2);
+        }
+
+        // Every coil: the apexes are whole, and a whole apex plus up to 21 single-precision
+        // steps is exact in double, so each end point is that double rounded once to single.
+        const double apex_0 = c.coil_0[2].x1, dy = 2.38095236f;  // 50 / 21 as stored
+        const int last_coil = c.at.first_coil + c.at.coil_passes - 1;
+        for (int k = c.at.first_coil; k <= last_coil; ++k) {
+            const double apex = apex_0 + 2.0 * k * c.slot_pitch;
+            expect_line(lines[c.at.solid(k, 43)], static_cast<float>(apex), 320,
+                        static_cast<float>(apex - c.front_pitch * c.slot_pitch / 2), 270);
+            for (int j = 0; j <= 20; j += 2)
+                expect_line(lines[c.at.dashed(j, k, 63)], static_cast<float>(apex + j * double{c.front_dash_dx}),
+                            static_cast<float>(320 - j * dy), static_cast<float>(apex + (j + 1) * double{c.front_dash_dx}),
+                            static_cast<float>(320 - (j + 1) * dy));
+            // The last piece lands exactly on the slot where the dashed back half ends.
+            EXPECT_EQ(lines[c.at.dashed(20, k, 63)].x2, c.end_x + 2 * k * c.slot_pitch) << "coil " << k;
+        }
+
+        // On the page, strictly between the slot's column (which a pole divider can share)
+        // and the apex's (which the solid half shares), only coil 0's dashed front half is
+        // drawn: each lit pixel lies on the line from the apex up to the left, each even
+        // piece shows on its middle row and each gap stays black. The first and the last
+        // piece may lie wholly in those shared columns.
+        const int left = static_cast<int>(c.end_x) + 1, right = static_cast<int>(apex_0) - 1;
+        for (int y = 271; y <= 319; ++y)
+            for (int x = left; x <= right; ++x)
+                if (pixel(r, x, lifted(y)) != 0) {
+                    const double on_line = apex_0 - (apex_0 - c.end_x) * (320 - y) / 50;
+                    EXPECT_LE(std::fabs(x - on_line), 1.5) << "x " << x << " y " << y;
+                }
+        for (int j = 1; j <= 19; ++j) {
+            const int y = static_cast<int>(std::lround(320 - (j + 0.5) * 50 / 21));
+            const size_t lit = page_text::count_in_area(r, left, lifted(y), right, lifted(y), 15);
+            if (j % 2 == 0)
+                EXPECT_GE(lit, 1u) << "piece " << j;
+            else
+                EXPECT_EQ(lit, 0u) << "gap " << j;
+        }
+    }
+}
