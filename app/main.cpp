@@ -1,6 +1,7 @@
 // Start-up of the winding diagram program: the routine on a thread of its own, the
 // housekeeping and timer threads, then the window on the process's first thread.
 #include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     // the page without the hold while the housekeeping thread may already be reading it.
     renderer_running.store(true);
     start_thread("program", winding_main);
+    // The arithmetic-fault handler is the routine's: a fault signal sent to the process
+    // goes to the program thread, not into the middle of the window's work.
+    sigset_t fault;
+    sigemptyset(&fault);
+    sigaddset(&fault, SIGFPE);
+    pthread_sigmask(SIG_BLOCK, &fault, nullptr);
     start_thread("housekeeping", housekeeping_thread_main);
     start_thread("timer", timer_thread_main);
 

@@ -17,7 +17,24 @@ int32_t height_for(int32_t w, float ratio) {
     return std::max<int32_t>(1, static_cast<int32_t>(std::trunc(static_cast<double>(w) / static_cast<double>(ratio))));
 }
 
+// The largest size within the limits: with the ratio kept (scaling) the side that
+// overshoots more is set to its limit and the other follows from the ratio.
+size2 within_limits(const display_state& s, size2 n, bool keep_ratio) {
+    if (!beyond_limits(s, n.w, n.h)) return n;
+    if (!keep_ratio) return size2{std::min(n.w, s.max_w), std::min(n.h, s.max_h)};
+    size2 r{s.max_w, height_for(s.max_w, s.picture_ratio)};
+    if (r.h > s.max_h) r = size2{std::min(s.max_w, width_for(s.max_h, s.picture_ratio)), s.max_h};
+    return r;
+}
+
 }  // namespace
+
+void set_size_limits(display_state& s, int32_t max_w, int32_t max_h) {
+    s.max_w = std::max<int32_t>(1, max_w);
+    s.max_h = std::max<int32_t>(1, max_h);
+}
+
+bool beyond_limits(const display_state& s, int32_t w, int32_t h) { return w > s.max_w || h > s.max_h; }
 
 void note_picture(display_state& s, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return;
@@ -60,12 +77,24 @@ bool shape_correction(display_state& s, int32_t scaling, bool resizing_allowed, 
     const bool picture_changed = s.picture_w != s.checked_picture_w || s.picture_h != s.checked_picture_h;
     s.checked_picture_w = s.picture_w;
     s.checked_picture_h = s.picture_h;
+    const size2 window{s.window_w, s.window_h};
+    const size2 picture = within_limits(s, size2{s.picture_w, s.picture_h}, false);
 
+    size2 n = window;
+    if (s.return_attempts > 0) {
+        if (window.w == picture.w && window.h == picture.h) {
+            s.return_attempts = 0;
+        } else {
+            --s.return_attempts;
+            n = picture;
+        }
+    }
     const float window_ratio = ratio_of(s.window_w, s.window_h);
-    if (scaling != 0 && window_ratio != s.last_correction_ratio && window_ratio != s.picture_ratio) {
+    if (n.w != window.w || n.h != window.h) {
+        // back from full screen: the picture size, asked again
+    } else if (scaling != 0 && window_ratio != s.last_correction_ratio && window_ratio != s.picture_ratio) {
         const int32_t dw = std::abs(s.window_w - s.previous_w);
         const int32_t dh = std::abs(s.window_h - s.previous_h);
-        size2 n{s.window_w, s.window_h};
         bool keep_height;
         if (dh == 0)
             keep_height = false;  // also when neither side changed
@@ -77,18 +106,19 @@ bool shape_correction(display_state& s, int32_t scaling, bool resizing_allowed, 
             n.w = width_for(s.window_h, s.picture_ratio);
         else
             n.h = height_for(s.window_w, s.picture_ratio);
+        n = within_limits(s, n, true);
         s.last_correction_ratio = ratio_of(n.w, n.h);
-        if (n.w == s.window_w && n.h == s.window_h) return false;  // the cut already fits
-        resize_requested(s, n);
-        out = n;
-        return true;
+    } else if ((s.window_w != s.picture_w || s.window_h != s.picture_h) && (!resizing_allowed || picture_changed)) {
+        n = picture;
+    } else if (beyond_limits(s, window.w, window.h)) {
+        // Already of the picture's shape, or left alone by the rules, yet too large to draw.
+        n = within_limits(s, window, scaling != 0);
+        s.last_correction_ratio = ratio_of(n.w, n.h);
     }
-    if ((s.window_w != s.picture_w || s.window_h != s.picture_h) && (!resizing_allowed || picture_changed)) {
-        out = size2{s.picture_w, s.picture_h};
-        resize_requested(s, out);
-        return true;
-    }
-    return false;
+    if (n.w == window.w && n.h == window.h) return false;  // the cut already fits
+    resize_requested(s, n);
+    out = n;
+    return true;
 }
 
 placement place_picture(const display_state& s, int32_t scaling, int32_t area_w, int32_t area_h) {
@@ -145,6 +175,9 @@ window_change carry_out_presentation(display_state& s) {
     s.current = s.requested;
     s.change_requested = false;
     if (from == presentation::window) return window_change::enter_full_screen;
-    if (s.current == presentation::window) return window_change::leave_full_screen;
+    if (s.current == presentation::window) {
+        s.return_attempts = return_attempts_after_full_screen;
+        return window_change::leave_full_screen;
+    }
     return window_change::change_placement;
 }

@@ -26,11 +26,25 @@ struct display_state {
     int32_t checked_picture_w = 640, checked_picture_h = 400;
     // Timer ticks spent waiting for the report of a correction (see correction_tick).
     int32_t correction_ticks = 0;
+    // Back from full screen the window must take the picture size; a window system that
+    // puts back the size the window had before full screen gets it asked again, a few
+    // times at most.
+    int32_t return_attempts = 0;
+    // The largest window the display can take (the X protocol's 32767, the graphics
+    // driver's largest viewport and texture): a larger one cannot be drawn.
+    int32_t max_w = 32767, max_h = 32767;
 };
+
+// The display's limits on the window size.
+void set_size_limits(display_state& s, int32_t max_w, int32_t max_h);
+// True when a window (or screen) of w by h cannot be drawn: nothing must be drawn into it.
+bool beyond_limits(const display_state& s, int32_t w, int32_t h);
 
 // A window system that ignores a resize (a window manager may) must not freeze the
 // display: after this many redraw-timer ticks without a report the wait is given up.
 inline constexpr int32_t correction_patience_ticks = 60;
+// How often the picture size is asked for after leaving full screen (see return_attempts).
+inline constexpr int32_t return_attempts_after_full_screen = 3;
 
 // The newest frame's size becomes the picture size and ratio.
 void note_picture(display_state& s, int32_t w, int32_t h);
@@ -49,7 +63,8 @@ void correction_tick(display_state& s);
 
 // Window shape at a redraw (window presentation, nothing requested, no correction
 // under way). Returns true with the new size when the window must be re-sized, and
-// then has already called resize_requested.
+// then has already called resize_requested. A size beyond the limits is always brought
+// within them, keeping the picture ratio as closely as they allow when scaling.
 bool shape_correction(display_state& s, int32_t scaling, bool resizing_allowed, size2& out);
 
 struct placement {

@@ -111,39 +111,106 @@ bool is_letter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 bios_key code(uint8_t character, uint8_t scan) { return bios_key{true, character, scan}; }
 constexpr bios_key no_code{};
 
-// Alt with a key that has a character: the BIOS gives character 0 and a code of the key.
-// The digit row and - = have codes of their own (120 to 131); the other keys give their scan code.
-bios_key alt_code(uint8_t c) {
+// The four keys of the typing block whose character is a control code of their own.
+bios_key named_key(uint8_t c, uint32_t modifiers) {
+    const bool alt = modifiers & mod_alt, ctrl = modifiers & mod_ctrl, shift = modifiers & mod_shift;
     switch (c) {
-        case ' ': return code(' ', scan_space);  // Alt+Space types the blank
-        case 8: return code(0, scan_backspace);
-        case 9: return code(0, 0xA5);
-        case 13: return code(0, scan_enter);
-        case 27: return code(0, scan_escape);
-        default: break;
+        case 13: return alt ? code(0, scan_enter) : ctrl ? code(10, scan_enter) : code(13, scan_enter);
+        case 8: return alt ? code(0, scan_backspace) : ctrl ? code(127, scan_backspace) : code(8, scan_backspace);
+        case 9: return alt ? code(0, 0xA5) : ctrl ? code(0, 0x94) : shift ? code(0, scan_tab) : code(9, scan_tab);
+        case 27: return alt ? code(0, scan_escape) : code(27, scan_escape);
+        default: return no_code;
     }
-    if (c >= 1 && c <= 26) c = static_cast<uint8_t>('a' + c - 1);  // Ctrl+Alt+letter: Alt wins
-    if (c < 32 || c > 126) return no_code;
+}
+
+// Alt with a key that types a character: character 0 and a code of the key. The digit
+// row and - = have codes of their own (120 to 131); the other keys give their scan code.
+bios_key alt_code(uint8_t c) {
+    if (c == ' ') return code(' ', scan_space);  // Alt+Space types the blank
     const uint8_t scan = ascii_scan(c);
     if (scan >= 0x02 && scan <= 0x0D) return code(0, static_cast<uint8_t>(scan - 0x02 + 120));
     return scan ? code(0, scan) : no_code;
 }
 
-// Ctrl with a key that has a character. The window system may deliver the control code
-// itself (Ctrl+A as 1) or the plain character; both give the same BIOS code.
+// Ctrl with a key that types a character: the control code where the keyboard has one.
 bios_key ctrl_code(uint8_t c) {
-    if (c >= 1 && c <= 26) return code(c, ascii_scan(static_cast<uint8_t>('a' + c - 1)));
     if (is_letter(c)) return code(static_cast<uint8_t>(c & 0x1F), ascii_scan(c));
     switch (c) {
-        case 0: case '2': case '@': return code(0, 0x03);
-        case 27: case '[': case '{': return code(27, 0x1A);
-        case 28: case '\\': case '|': return code(28, 0x2B);
-        case 29: case ']': case '}': return code(29, 0x1B);
-        case 30: case '6': case '^': return code(30, 0x07);
-        case 31: case '-': case '_': return code(31, 0x0C);
+        case '2': case '@': return code(0, 0x03);
+        case '[': case '{': return code(27, 0x1A);
+        case '\\': case '|': return code(28, 0x2B);
+        case ']': case '}': return code(29, 0x1B);
+        case '6': case '^': return code(30, 0x07);
+        case '-': case '_': return code(31, 0x0C);
         case ' ': return code(' ', scan_space);
         default: return no_code;  // Ctrl+1 and the like have no code
     }
+}
+
+bios_key typing_key(uint8_t c, uint32_t modifiers) {
+    if (c == 13 || c == 8 || c == 9 || c == 27) return named_key(c, modifiers);
+    if (c < 32 || c == 127) return no_code;  // no key of the typing block types these
+    if (c > 127) {
+        // Beyond ASCII there is no key on the US layout; such characters come as with Alt
+        // and the keypad, with scan code 0, and have no Ctrl or Alt combination.
+        return (modifiers & (mod_alt | mod_ctrl)) ? no_code : code(c, 0);
+    }
+    if (modifiers & mod_alt) return alt_code(c);
+    if (modifiers & mod_ctrl) return ctrl_code(c);
+    return code(c, ascii_scan(c));
+}
+
+// Plain (also with Shift), Ctrl and Alt codes of the cursor block.
+struct cursor_codes { special_key key; uint8_t plain, ctrl, alt; };
+constexpr cursor_codes cursor_table[] = {
+    {special_key::insert, 82, 146, 162},    {special_key::del, 83, 147, 163},
+    {special_key::home, 71, 119, 151},      {special_key::end, 79, 117, 159},
+    {special_key::page_up, 73, 132, 153},   {special_key::page_down, 81, 118, 161},
+    {special_key::left, 75, 115, 155},      {special_key::right, 77, 116, 157},
+    {special_key::up, 72, 141, 152},        {special_key::down, 80, 145, 160},
+};
+
+// The keypad's digit keys, from 0 to 9 and the point: their scan codes, the cursor key
+// each doubles as (none for 5), and the Ctrl code of 5, which has no cursor key.
+constexpr uint8_t keypad_scan[11] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x53};
+constexpr special_key keypad_cursor[11] = {
+    special_key::insert, special_key::end,  special_key::page_down, special_key::down,
+    special_key::left,   special_key::none, special_key::right,     special_key::home,
+    special_key::up,     special_key::page_up, special_key::del};
+constexpr uint8_t keypad_5_plain = 0x4C, keypad_5_ctrl = 0x8F;
+
+bios_key keypad_key(special_key key, uint8_t character, uint32_t modifiers) {
+    const int level = (modifiers & mod_alt) ? 3 : (modifiers & mod_ctrl) ? 2 : 1;
+    // The grey keys of the keypad: scan code and the codes of Ctrl and Alt. Enter and /
+    // share the enhanced keyboard's scan code 0xE0.
+    struct grey_codes { special_key key; uint8_t character, scan, ctrl, alt; };
+    static constexpr grey_codes grey[] = {
+        {special_key::kp_enter, 13, 0xE0, 0, 0xA6}, {special_key::kp_slash, '/', 0xE0, 0x95, 0xA4},
+        {special_key::kp_star, '*', 0x37, 0x96, 0x37}, {special_key::kp_minus, '-', 0x4A, 0x8E, 0x4A},
+        {special_key::kp_plus, '+', 0x4E, 0x90, 0x4E},
+    };
+    for (const auto& g : grey) {
+        if (g.key != key) continue;
+        if (level == 3) return code(0, g.alt);
+        if (level == 2) return key == special_key::kp_enter ? code(10, g.scan) : code(0, g.ctrl);
+        return code(g.character, g.scan);
+    }
+    const int i = key == special_key::kp_point ? 10 : static_cast<int>(key) - static_cast<int>(special_key::kp_0);
+    // Alt with the keypad's digits composes a character code by its value, which only
+    // the release of Alt would end; such presses store nothing.
+    if (level == 3) return no_code;
+    if (level == 2 || character == 0) {
+        const bool ctrl = level == 2;
+        if (keypad_cursor[i] == special_key::none) return code(0, ctrl ? keypad_5_ctrl : keypad_5_plain);
+        for (const auto& e : cursor_table)
+            if (e.key == keypad_cursor[i]) return code(0, ctrl ? e.ctrl : e.plain);
+        return no_code;
+    }
+    return code(character, keypad_scan[i]);
+}
+
+bool is_keypad(special_key key) {
+    return key >= special_key::kp_0 && key <= special_key::kp_plus;
 }
 
 bool is_modifier(special_key key) {
@@ -158,76 +225,35 @@ bool is_modifier(special_key key) {
 
 }  // namespace
 
-bios_key translate_character_key(uint8_t character, uint32_t modifiers) {
-    const uint8_t c = character;
-    // Character 127 is the Delete key, whatever the modifiers: the window system gives it
-    // for Delete, Ctrl+Delete and Alt+Delete alike, and Backspace comes as 8.
-    if (c == 127) return translate_special_key(special_key::del, modifiers);
-    if (modifiers & mod_alt) return alt_code(c);
-    if (modifiers & mod_ctrl) return ctrl_code(c);
-    // Control codes that arrive without Ctrl held are still the keys that make them.
-    switch (c) {
-        case 8: return code(8, scan_backspace);
-        case 9: return (modifiers & mod_shift) ? code(0, scan_tab) : code(9, scan_tab);
-        case 13: return code(13, scan_enter);
-        case 27: return code(27, scan_escape);
-        default: break;
-    }
-    if (c < 32) return ctrl_code(c);
-    if (c <= 126) return code(c, ascii_scan(c));
-    // Characters beyond ASCII have no key on the US layout; they come as with Alt and the
-    // keypad, with scan code 0.
-    return code(c, 0);
-}
-
-bios_key translate_special_key(special_key key, uint32_t modifiers) {
+bios_key translate_key(const key_press& k) {
+    if (k.key == special_key::none) return typing_key(k.character, k.modifiers);
+    if (is_keypad(k.key)) return keypad_key(k.key, k.character, k.modifiers);
     // The BIOS looks at Alt first, then Ctrl, then Shift.
-    const int level = (modifiers & mod_alt) ? 3 : (modifiers & mod_ctrl) ? 2 : (modifiers & mod_shift) ? 1 : 0;
-    const auto k = static_cast<int>(key);
-    if (k >= static_cast<int>(special_key::f1) && k <= static_cast<int>(special_key::f10)) {
+    const uint32_t m = k.modifiers;
+    const int level = (m & mod_alt) ? 3 : (m & mod_ctrl) ? 2 : (m & mod_shift) ? 1 : 0;
+    const auto key = static_cast<int>(k.key);
+    if (key >= static_cast<int>(special_key::f1) && key <= static_cast<int>(special_key::f10)) {
         static constexpr uint8_t first[4] = {59, 84, 94, 104};
-        return code(0, static_cast<uint8_t>(first[level] + k - static_cast<int>(special_key::f1)));
+        return code(0, static_cast<uint8_t>(first[level] + key - static_cast<int>(special_key::f1)));
     }
-    if (key == special_key::f11 || key == special_key::f12) {
+    if (k.key == special_key::f11 || k.key == special_key::f12) {
         static constexpr uint8_t f11[4] = {133, 135, 137, 139};
-        return code(0, static_cast<uint8_t>(f11[level] + (key == special_key::f12 ? 1 : 0)));
+        return code(0, static_cast<uint8_t>(f11[level] + (k.key == special_key::f12 ? 1 : 0)));
     }
-    // Plain (also with Shift), Ctrl and Alt codes of the cursor block.
-    struct cursor_codes { special_key key; uint8_t plain, ctrl, alt; };
-    static constexpr cursor_codes table[] = {
-        {special_key::insert, 82, 146, 162},    {special_key::del, 83, 147, 163},
-        {special_key::home, 71, 119, 151},      {special_key::end, 79, 117, 159},
-        {special_key::page_up, 73, 132, 153},   {special_key::page_down, 81, 118, 161},
-        {special_key::left, 75, 115, 155},      {special_key::right, 77, 116, 157},
-        {special_key::up, 72, 141, 152},        {special_key::down, 80, 145, 160},
-    };
-    for (const auto& e : table) {
-        if (e.key != key) continue;
+    for (const auto& e : cursor_table) {
+        if (e.key != k.key) continue;
         return code(0, level == 3 ? e.alt : level == 2 ? e.ctrl : e.plain);
     }
     return no_code;  // modifiers, lock keys, Pause, Break and unknown keys are never stored
 }
 
-void key_pressed_character(uint8_t character, uint32_t modifiers) {
-    if (pause_requested.load()) {
-        pause_requested.store(0);
-        return;
-    }
-    if (character == 13 && (modifiers & mod_alt)) {
-        host().presentation_step();
-        return;
-    }
-    const bios_key k = translate_character_key(character, modifiers);
-    if (k.stored) key_buffer.push(k.character, k.scan);
-}
-
-void key_pressed_special(special_key key, uint32_t modifiers) {
+void key_pressed(const key_press& k) {
     // Ctrl+Pause is Break on the PC keyboard.
-    if (key == special_key::brk || (key == special_key::pause && (modifiers & mod_ctrl))) {
+    if (k.key == special_key::brk || (k.key == special_key::pause && (k.modifiers & mod_ctrl))) {
         end_requested.store(1);
         return;
     }
-    if (key == special_key::pause) {
+    if (k.key == special_key::pause) {
         pause_requested.store(1);
         event_pending.store(1);
         return;
@@ -236,7 +262,12 @@ void key_pressed_special(special_key key, uint32_t modifiers) {
         pause_requested.store(0);
         return;
     }
-    if (is_modifier(key)) return;
-    const bios_key k = translate_special_key(key, modifiers);
-    if (k.stored) key_buffer.push(k.character, k.scan);
+    const bool enter = (k.key == special_key::none && k.character == 13) || k.key == special_key::kp_enter;
+    if (enter && (k.modifiers & mod_alt)) {
+        host().presentation_step();
+        return;
+    }
+    if (is_modifier(k.key)) return;
+    const bios_key b = translate_key(k);
+    if (b.stored) key_buffer.push(b.character, b.scan);
 }

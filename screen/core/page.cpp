@@ -9,6 +9,7 @@
 #include <new>
 
 #include "screen/core/errors.hpp"
+#include "screen/core/events.hpp"
 #include "screen/core/host.hpp"
 
 const std::array<uint32_t, 16> vga_palette = {
@@ -156,7 +157,15 @@ void set_screen_mode(int32_t mode, int32_t v2, int32_t v3, int32_t v4, int32_t v
     const bool hold = renderer_running.load();
     if (hold) {
         render_hold.store(1);
-        while (render_hold.load() != 2) host().sleep_ms(0);
+        while (render_hold.load() != 2) {
+            // A process end that began before the renderer's first pass never renders
+            // again: it waits for this thread instead.
+            if (stop_requested.load()) {
+                render_hold.store(0);
+                stop_main_thread();
+            }
+            host().sleep_ms(0);
+        }
     }
     install_page(std::move(fresh));
     if (hold) render_hold.store(0);

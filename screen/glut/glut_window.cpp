@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +21,6 @@
 #include "screen/core/display_rules.hpp"
 #include "screen/core/events.hpp"
 #include "screen/core/frames.hpp"
-#include "screen/core/keyboard.hpp"
 #include "screen/glut/glut_window.hpp"
 #include "screen/glut/x11_side.hpp"
 
@@ -41,7 +42,7 @@ int texture_w = 0, texture_h = 0;
 int shown_w = 0, shown_h = 0;
 std::vector<uint32_t> staging;
 int saved_x = 0, saved_y = 0;
-bool pause_watch_on = false;
+bool key_watch_on = false;
 
 constexpr int first_redraw_ms = 8;
 constexpr int redraw_interval_ms = 12;
@@ -89,6 +90,11 @@ void upload(const frame_slot& f) {
 
 void draw() {
     const int ww = display.window_w, wh = display.window_h;
+    // Too large to draw into: the correction under way brings it within the limits. The
+    // driver would fail on it, and the X error would end the process.
+    // Before the first size report only freeglut knows the size asked for (-geometry).
+    if (beyond_limits(display, ww, wh) || beyond_limits(display, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT)))
+        return;
     glViewport(0, 0, ww, wh);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -175,7 +181,7 @@ void apply_title() {
 void redraw_timer(int) {
     // freeglut destroys a closed window at once, yet its timers may still fire.
     if (closed || glutGetWindow() == 0) return;
-    if (pause_watch_on) pause_watch_poll();
+    if (key_watch_on) key_watch_poll();
     correction_tick(display);
     if (title_dirty.exchange(false)) apply_title();
     for (int32_t n = presentation_steps_asked.exchange(0); n > 0; --n) step_presentation(display);
@@ -193,49 +199,19 @@ void on_close() {
     // The process ends on the housekeeping thread, once the program thread has stopped.
     close_requested.store(1);
     closed = true;
-    pause_watch_on = false;
-    pause_watch_close();
+    key_watch_on = false;
+    key_watch_close();
     main_window_id.store(0);
 }
 
-uint32_t held_modifiers() {
-    const int m = glutGetModifiers();
-    uint32_t r = 0;
-    if (m & GLUT_ACTIVE_SHIFT) r |= mod_shift;
-    if (m & GLUT_ACTIVE_CTRL) r |= mod_ctrl;
-    if (m & GLUT_ACTIVE_ALT) r |= mod_alt;
-    return r;
+// Keys come from our own connection to the window, in the order they were pressed; freeglut
+// only tells us early that one is there.
+void on_keyboard(unsigned char, int, int) {
+    if (key_watch_on) key_watch_poll();
 }
 
-special_key special_of(int key) {
-    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12)
-        return static_cast<special_key>(static_cast<int>(special_key::f1) + key - GLUT_KEY_F1);
-    switch (key) {
-    case GLUT_KEY_LEFT: return special_key::left;
-    case GLUT_KEY_UP: return special_key::up;
-    case GLUT_KEY_RIGHT: return special_key::right;
-    case GLUT_KEY_DOWN: return special_key::down;
-    case GLUT_KEY_PAGE_UP: return special_key::page_up;
-    case GLUT_KEY_PAGE_DOWN: return special_key::page_down;
-    case GLUT_KEY_HOME: return special_key::home;
-    case GLUT_KEY_END: return special_key::end;
-    case GLUT_KEY_INSERT: return special_key::insert;
-    case GLUT_KEY_DELETE: return special_key::del;
-    case GLUT_KEY_NUM_LOCK: return special_key::num_lock;
-    // freeglut reports the modifier keys themselves too: they end a pause, nothing more.
-    case GLUT_KEY_SHIFT_L: case GLUT_KEY_SHIFT_R: return special_key::shift;
-    case GLUT_KEY_CTRL_L: case GLUT_KEY_CTRL_R: return special_key::ctrl;
-    case GLUT_KEY_ALT_L: case GLUT_KEY_ALT_R: return special_key::alt;
-    default: return special_key::other;
-    }
-}
-
-void on_keyboard(unsigned char key, int, int) {
-    if (!closed) key_pressed_character(key, held_modifiers());
-}
-
-void on_special(int key, int, int) {
-    if (!closed) key_pressed_special(special_of(key), held_modifiers());
+void on_special(int, int, int) {
+    if (key_watch_on) key_watch_poll();
 }
 
 void on_glut_error(const char* format, va_list args) {
@@ -243,6 +219,24 @@ void on_glut_error(const char* format, va_list args) {
     std::fputs("winding-diagram: ", stderr);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// freeglut's own words for a missing display name only the display; say what is wrong.
+void require_display(int argc, char** argv) {
+    const char* name = nullptr;  // freeglut's -display option, else DISPLAY
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0) name = argv[i + 1];
+    if (Display* d = XOpenDisplay(name)) {
+        XCloseDisplay(d);
+        return;
+    }
+    const char* tried = name ? name : std::getenv("DISPLAY");
+    if (!tried || !*tried)
+        std::fputs("winding-diagram: no X display could be opened: DISPLAY is not set\n", stderr);
+    else
+        std::fprintf(stderr, "winding-diagram: no X display could be opened at \"%s\"\n", tried);
     std::fflush(nullptr);
     _exit(1);
 }
@@ -267,6 +261,7 @@ void prepare_window_system() {
 }
 
 void run_window(int& argc, char** argv) {
+    require_display(argc, argv);
     glutInitErrorFunc(on_glut_error);
     // Size and place first, so that a -geometry option given to freeglut still wins.
     // Without a window manager an unplaced window lands at (-1, -1).
@@ -274,6 +269,12 @@ void run_window(int& argc, char** argv) {
     glutInitWindowPosition(0, 0);
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    // A window opened larger than the graphics driver can draw breaks its drawing for
+    // good, even once re-sized; the driver's own limits are known only once the window
+    // exists, so the size asked for (-geometry) is capped by what every driver takes.
+    constexpr int first_size_max = 16384;
+    glutInitWindowSize(std::min(glutGet(GLUT_INIT_WINDOW_WIDTH), first_size_max),
+                       std::min(glutGet(GLUT_INIT_WINDOW_HEIGHT), first_size_max));
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
         std::fputs("winding-diagram: no RGBA, double-buffered display mode with a depth buffer\n", stderr);
@@ -283,13 +284,23 @@ void run_window(int& argc, char** argv) {
     title_dirty.store(false);
     const std::string title = window_title();
     glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
+    set_window_display(DisplayString(glXGetCurrentDisplay()));
     main_window_id.store(static_cast<unsigned long>(glXGetCurrentDrawable()));
 
     const GLenum glew = glewInit();
     if (glew != GLEW_OK)
         x11_message_box("Alert", reinterpret_cast<const char*>(glewGetErrorString(glew)), box_buttons::ok);
 
-    pause_watch_on = pause_watch_open(main_window_id.load());
+    GLint viewport_max[2] = {0, 0}, texture_max = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_max);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_max);
+    constexpr GLint x_max = 32767;  // window sizes and image requests are 16-bit signed in places
+    const auto limit = [&](GLint driver) { return driver > 0 ? std::min({x_max, driver, texture_max > 0 ? texture_max : x_max}) : x_max; };
+    set_size_limits(display, limit(viewport_max[0]), limit(viewport_max[1]));
+
+    key_watch_on = key_watch_open(main_window_id.load());
+    if (!key_watch_on)
+        std::fputs("winding-diagram: no second connection to the X display: keys cannot be read\n", stderr);
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
     glutKeyboardFunc(on_keyboard);

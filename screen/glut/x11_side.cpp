@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "screen/core/keyboard.hpp"
+#include "screen/glut/x11_keys.hpp"
 
 std::atomic<unsigned long> main_window_id{0};
 
@@ -15,20 +17,35 @@ namespace {
 // Our connections, so that the error handler knows whose errors to forgive. A few
 // slots are plenty: the key watch and one dialog per thread that can show one.
 std::array<std::atomic<Display*>, 8> own_connections{};
-XErrorHandler previous_handler = nullptr;
+std::atomic<int> errors_told{0};
+// The display the window is on, once it exists (freeglut may have been told -display).
+std::atomic<const std::string*> window_display{nullptr};
 
 int on_x11_error(Display* d, XErrorEvent* e) {
     for (auto& c : own_connections)
         if (c.load() == d) return 0;
-    return previous_handler ? previous_handler(d, e) : 0;
+    // Xlib's own handler would call exit() from whichever thread met the error while the
+    // others run on. A protocol error leaves the connection usable: tell it and go on.
+    if (errors_told.fetch_add(1) < 10) {
+        char text[160] = "";
+        XGetErrorText(d, e->error_code, text, sizeof text);
+        std::fprintf(stderr, "winding-diagram: X error: %s (request %d.%d)\n", text, e->request_code, e->minor_code);
+    }
+    return 0;
 }
 
 }  // namespace
 
-void install_x11_error_handler() { previous_handler = XSetErrorHandler(on_x11_error); }
+void install_x11_error_handler() { XSetErrorHandler(on_x11_error); }
+
+void set_window_display(const char* name) {
+    // Set once, on the window thread; kept for the rest of the process.
+    if (name && !window_display.load()) window_display.store(new std::string(name));
+}
 
 Display* open_own_connection() {
-    Display* d = XOpenDisplay(nullptr);
+    const std::string* name = window_display.load();
+    Display* d = XOpenDisplay(name ? name->c_str() : nullptr);
     if (!d) return nullptr;
     for (auto& c : own_connections) {
         Display* expected = nullptr;
@@ -50,17 +67,9 @@ namespace {
 
 Display* watch = nullptr;
 
-uint32_t modifiers_of(unsigned int state) {
-    uint32_t m = 0;
-    if (state & ShiftMask) m |= mod_shift;
-    if (state & ControlMask) m |= mod_ctrl;
-    if (state & Mod1Mask) m |= mod_alt;
-    return m;
-}
-
 }  // namespace
 
-bool pause_watch_open(unsigned long window) {
+bool key_watch_open(unsigned long window) {
     watch = open_own_connection();
     if (!watch) return false;
     // Key events may be selected by any number of clients; freeglut keeps its own.
@@ -69,30 +78,28 @@ bool pause_watch_open(unsigned long window) {
     return true;
 }
 
-void pause_watch_poll() {
+void key_watch_poll() {
     if (!watch) return;
     while (XPending(watch) > 0) {
         XEvent e;
         XNextEvent(watch, &e);
-        // Only presses count. Releases, among them the release that xdotool sends just
-        // before each synthetic press with the same keycode and time, change nothing.
+        if (e.type == MappingNotify) {
+            // A changed keyboard map would otherwise give old keysyms from then on.
+            XRefreshKeyboardMapping(&e.xmapping);
+            continue;
+        }
+        // Only presses count; the modifiers come with each press in its state. Releases,
+        // among them the release that xdotool sends just before each synthetic press
+        // with the same keycode and time, change nothing.
         if (e.type != KeyPress) continue;
         KeySym sym = NoSymbol;
         char buffer[8];
         XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr);
-        if (sym == XK_Pause)
-            key_pressed_special(special_key::pause, modifiers_of(e.xkey.state));
-        else if (sym == XK_Break)
-            key_pressed_special(special_key::brk, modifiers_of(e.xkey.state));
-        // freeglut does not report the lock keys either, yet they too end a pause.
-        else if (sym == XK_Caps_Lock || sym == XK_Shift_Lock)
-            key_pressed_special(special_key::caps_lock, modifiers_of(e.xkey.state));
-        else if (sym == XK_Scroll_Lock)
-            key_pressed_special(special_key::scroll_lock, modifiers_of(e.xkey.state));
+        key_pressed(key_press_of(sym, e.xkey.state));
     }
 }
 
-void pause_watch_close() {
+void key_watch_close() {
     close_own_connection(watch);
     watch = nullptr;
 }

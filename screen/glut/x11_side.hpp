@@ -11,18 +11,21 @@
 extern std::atomic<unsigned long> main_window_id;
 
 // Installs an error handler that forgives errors on our own connections (a window that
-// vanished under a dialog, focus given back to a window that is gone) and leaves every
-// other connection's errors to the handler that was there before.
+// vanished under a dialog, focus given back to a window that is gone) and reports those
+// of freeglut's connection on standard error instead of ending the process.
 void install_x11_error_handler();
+// The name of the display the window is on: our own connections go there too.
+void set_window_display(const char* name);
 // A connection of our own (its errors forgiven), and its end.
 Display* open_own_connection();
 void close_own_connection(Display* d);
 
-// Pause, Break and the lock keys, which freeglut does not report: a second connection
-// listening to the key presses of the window. Opened and polled on the window thread.
-bool pause_watch_open(unsigned long window);
-void pause_watch_poll();
-void pause_watch_close();
+// The keyboard: a connection of our own listening to the key presses of the window, so
+// that every key (Pause and Break too, which freeglut does not report) comes in the order
+// it was pressed, with its keysym and modifiers. Opened and polled on the window thread.
+bool key_watch_open(unsigned long window);
+void key_watch_poll();
+void key_watch_close();
 
 // A small modal dialog on a connection of its own; callable from any thread.
 box_answer x11_message_box(const std::string& caption, const std::string& text, box_buttons buttons);

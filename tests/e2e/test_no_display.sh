@@ -8,7 +8,9 @@ for display in ":99999" ""; do
     PROGRAM_PID=$!
     wait_program_end 5000
     [ "$EXIT_CODE" = 1 ] || fail "exit code $EXIT_CODE with DISPLAY=${display:-(unset)}"
-    [ -s "$WORK/program.err" ] || fail "no message with DISPLAY=${display:-(unset)}"
+    if [ -n "$display" ]; then want="no X display could be opened at \"$display\""
+    else want="no X display could be opened: DISPLAY is not set"; fi
+    grep -qF "$want" "$WORK/program.err" || fail "DISPLAY=${display:-(unset)}: said \"$(cat "$WORK/program.err")\""
     pass "DISPLAY=${display:-(unset)}: exit code 1 ($(head -n 1 "$WORK/program.err"))"
 done
 

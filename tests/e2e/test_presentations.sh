@@ -60,3 +60,16 @@ wait_until 5000 size_is 640x480 || fail "5: the window is $(window_size), not 64
 wait_until 3000 shows "$WORK/entry.png" || fail "5: the window does not show the entry screen unchanged"
 [ "$(window_position)" = "100,50" ] || fail "5: window at $(window_position), not back at 100,50"
 pass "5: back to the 640x480 window at its place, entry unchanged"
+
+# From a window the user has made 800x600, five presses still come back to 640x480:
+# without a window manager the window system would put back the 800x600 it saved.
+xdotool windowsize "$WID" 640 600
+wait_until 3000 size_is 800x600 || fail "640x600 became $(window_size), not 800x600"
+focus_window
+for press in 1 2 3 4 5; do xdotool key alt+Return; sleep 0.2; done
+wait_until 5000 size_is 640x480 || fail "five Alt+Enter from 800x600 left the window $(window_size)"
+sleep 0.3
+size_is 640x480 || fail "the window did not stay 640x480 ($(window_size))"
+wait_until 3000 shows "$WORK/entry.png" || fail "back from 800x600 the entry screen is not shown 1:1"
+[ "$(window_position)" = "100,50" ] || fail "window at $(window_position), not back at 100,50"
+pass "five Alt+Enter from 800x600: a 640x480 window at its place"

@@ -81,6 +81,39 @@ TEST_F(DisplayRules, UserResizeIsCorrectedToFourByThree) {
     }
 }
 
+TEST_F(DisplayRules, SizesBeyondTheDisplayLimitsAreBroughtWithinThem) {
+    // The limits of the machine's driver: 16384 a side. A correction that would pass them
+    // keeps the 4:3 shape as closely as they allow; a window already of that shape but
+    // too large is shrunk too.
+    struct row { int w, h, scaling, want_w, want_h; };
+    const row rows[] = {
+        {100, 32767, 2, 16384, 12287},    // height kept: 43689 wide would pass the limit
+        {640, 30000, 2, 16384, 12287},    // width unchanged: the height stays, then the limit
+        {20000, 480, 2, 16384, 12287},    // height unchanged: 20000 x 15000 first
+        {40000, 30000, 2, 16384, 12287},  // already 4:3
+        {30000, 200, 0, 16384, 200},      // no scaling: each side on its own
+        {16384, 12287, 2, 0, 0},          // within the limits: left alone
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " scaling " << r.scaling);
+        display_state s = settled_640x480();
+        set_size_limits(s, 16384, 16384);
+        EXPECT_EQ(beyond_limits(s, r.w, r.h), r.want_w != 0);
+        size_reported(s, r.w, r.h);
+        size2 n{};
+        if (r.want_w == 0) {
+            EXPECT_FALSE(shape_correction(s, r.scaling, true, n));
+            continue;
+        }
+        ASSERT_TRUE(shape_correction(s, r.scaling, true, n));
+        EXPECT_EQ(n.w, r.want_w);
+        EXPECT_EQ(n.h, r.want_h);
+        EXPECT_FALSE(beyond_limits(s, n.w, n.h));
+        size_reported(s, n.w, n.h);
+        EXPECT_FALSE(shape_correction(s, r.scaling, true, n)) << "settled";
+    }
+}
+
 TEST_F(DisplayRules, NeitherSideChangedComputesTheHeight) {
     display_state s;
     size_reported(s, 640, 400);
@@ -219,6 +252,40 @@ TEST_F(DisplayRules, AltEnterStepsAndComesBack) {
             EXPECT_FALSE(s.change_requested);
         }
     }
+}
+
+TEST_F(DisplayRules, BackFromFullScreenTheWindowTakesThePictureSize) {
+    // A window system without a window manager puts back the size the window had before
+    // full screen (here the user's 800x600); the picture size is asked for again.
+    display_state s = settled_640x480();
+    size_reported(s, 640, 600);
+    size2 n{};
+    ASSERT_TRUE(shape_correction(s, 2, true, n));
+    size_reported(s, 800, 600);
+    for (int i = 0; i < 4; ++i) step_presentation(s);
+    ASSERT_EQ(carry_out_presentation(s), window_change::enter_full_screen);
+    size_reported(s, 1920, 1080);
+    step_presentation(s);
+    ASSERT_EQ(carry_out_presentation(s), window_change::leave_full_screen);
+    resize_requested(s, size2{640, 480});
+    size_reported(s, 800, 600);  // the window system's own idea of the way back
+    ASSERT_TRUE(shape_correction(s, 2, true, n));
+    EXPECT_EQ(n.w, 640);
+    EXPECT_EQ(n.h, 480);
+    size_reported(s, 640, 480);
+    EXPECT_FALSE(shape_correction(s, 2, true, n));
+    EXPECT_EQ(s.return_attempts, 0);
+
+    // A window system that never gives that size is asked a few times, not for ever.
+    ASSERT_EQ((step_presentation(s), carry_out_presentation(s)), window_change::enter_full_screen);
+    for (int i = 0; i < 4; ++i) step_presentation(s);
+    ASSERT_EQ(carry_out_presentation(s), window_change::leave_full_screen);
+    int asked = 0;
+    for (int i = 0; i < 10; ++i) {
+        size_reported(s, 800 + i, 600);
+        if (shape_correction(s, 0, true, n)) ++asked;
+    }
+    EXPECT_EQ(asked, return_attempts_after_full_screen);
 }
 
 TEST_F(DisplayRules, PressesBeforeARedrawAddUp) {

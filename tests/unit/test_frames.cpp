@@ -210,6 +210,17 @@ TEST_F(frames_test, set_screen_mode_replaces_the_page_under_the_hold_while_the_r
     EXPECT_EQ(s->height, 480);
 }
 
+TEST_F(frames_test, a_process_end_before_the_first_rendering_pass_stops_the_wait_for_the_hold) {
+    // The housekeeping thread is already waiting for the program thread's stop, so no
+    // rendering pass will ever answer the hold.
+    renderer_running.store(true);
+    stop_requested.store(1);
+    EXPECT_EQ(run_until_stopped([] { set_screen_mode(12, 0, 0, 0, 0, 1); }), headless_exit::parked);
+    EXPECT_EQ(stop_acknowledged.load() & program_thread_ack, program_thread_ack);
+    EXPECT_EQ(render_hold.load(), 0) << "no hold is left behind";
+    EXPECT_EQ(display_page()->mode, 0) << "the page was not replaced";
+}
+
 TEST_F(frames_test, a_page_that_has_not_changed_makes_no_new_frame) {
     set_screen_mode(12, 0, 0, 0, 0, 1);
     rendering_pass();

@@ -99,25 +99,34 @@ TEST_F(keyboard_test, character_keys_give_bios_codes) {
         {"Tab", 9, 0, true, 9, 0x0F},
         {"Shift+Tab", 9, mod_shift, true, 0, 0x0F},
         {"Escape", 27, 0, true, 27, 0x01},
-        {"Ctrl+C as the window system delivers it", 3, mod_ctrl, true, 3, 0x2E},
-        {"Ctrl+A", 1, mod_ctrl, true, 1, 0x1E},
-        {"Ctrl+Z", 26, mod_ctrl, true, 26, 0x2C},
-        {"Ctrl+c as a plain letter", 'c', mod_ctrl, true, 3, 0x2E},
-        {"Ctrl+[", 27, mod_ctrl, true, 27, 0x1A},
+        // Each key comes with what it types before Ctrl or Alt; the BIOS codes of those
+        // combinations are not what the window system's own characters would suggest.
+        {"Ctrl+C", 'c', mod_ctrl, true, 3, 0x2E},
+        {"Ctrl+Shift+A", 'A', mod_ctrl | mod_shift, true, 1, 0x1E},
+        {"Ctrl+Z", 'z', mod_ctrl, true, 26, 0x2C},
+        {"Ctrl+[", '[', mod_ctrl, true, 27, 0x1A},
         {"Ctrl+2", '2', mod_ctrl, true, 0, 0x03},
+        {"Ctrl+6", '6', mod_ctrl, true, 30, 0x07},
         {"Ctrl+1 has no code", '1', mod_ctrl, false, 0, 0},
         {"Ctrl+. has no code", '.', mod_ctrl, false, 0, 0},
+        {"Ctrl+Enter is a line feed", 13, mod_ctrl, true, 10, 0x1C},
+        {"Ctrl+Backspace is character 127", 8, mod_ctrl, true, 127, 0x0E},
+        {"Ctrl+Tab", 9, mod_ctrl, true, 0, 0x94},
+        {"Ctrl+Esc", 27, mod_ctrl, true, 27, 0x01},
         {"Alt+A", 'a', mod_alt, true, 0, 0x1E},
         {"Alt+Shift+A", 'A', mod_alt | mod_shift, true, 0, 0x1E},
         {"Alt+1", '1', mod_alt, true, 0, 120},
         {"Alt+0", '0', mod_alt, true, 0, 129},
         {"Alt+=", '=', mod_alt, true, 0, 131},
-        {"Alt+Ctrl+A", 1, mod_alt | mod_ctrl, true, 0, 0x1E},
+        {"Alt+Ctrl+A: Alt first", 'a', mod_alt | mod_ctrl, true, 0, 0x1E},
         {"Alt+Backspace", 8, mod_alt, true, 0, 0x0E},
-        // The window system delivers Delete as character 127, with or without modifiers.
-        {"Delete", 127, 0, true, 0, 83},
-        {"Ctrl+Delete", 127, mod_ctrl, true, 0, 147},
-        {"Alt+Delete", 127, mod_alt, true, 0, 163},
+        {"Alt+Tab", 9, mod_alt, true, 0, 0xA5},
+        {"Alt+Esc", 27, mod_alt, true, 0, 0x01},
+        {"Alt+Space types the blank", ' ', mod_alt, true, ' ', 0x39},
+        {"a character beyond ASCII", 0xE9, 0, true, 0xE9, 0},
+        {"Ctrl with a character beyond ASCII", 0xE9, mod_ctrl, false, 0, 0},
+        {"a control code that no key types", 1, 0, false, 0, 0},
+        {"character 127 is no key of the typing block", 127, 0, false, 0, 0},
     };
     for (const auto& c : cases) {
         const bios_key k = translate_character_key(c.character, c.modifiers);
@@ -205,12 +214,54 @@ TEST_F(keyboard_test, keys_without_a_character_give_zero_and_their_extended_code
     }
 }
 
+struct keypad_case {
+    const char* what;
+    special_key key;
+    uint8_t character;  // what the key types now: 0 when Num Lock makes it a cursor key
+    uint32_t modifiers;
+    bool stored;
+    int code, scan;
+};
+
+TEST_F(keyboard_test, keypad_keys_give_their_own_codes) {
+    const keypad_case cases[] = {
+        {"7 with Num Lock", special_key::kp_7, '7', 0, true, '7', 0x47},
+        {"0 with Num Lock", special_key::kp_0, '0', 0, true, '0', 0x52},
+        {"point with Num Lock", special_key::kp_point, '.', 0, true, '.', 0x53},
+        {"7 without Num Lock is Home", special_key::kp_7, 0, 0, true, 0, 71},
+        {"8 without Num Lock is Up", special_key::kp_8, 0, 0, true, 0, 72},
+        {"point without Num Lock is Delete", special_key::kp_point, 0, 0, true, 0, 83},
+        {"5 without Num Lock", special_key::kp_5, 0, 0, true, 0, 0x4C},
+        {"Ctrl+7, Num Lock or not", special_key::kp_7, '7', mod_ctrl, true, 0, 119},
+        {"Ctrl+8", special_key::kp_8, 0, mod_ctrl, true, 0, 141},
+        {"Ctrl+5", special_key::kp_5, '5', mod_ctrl, true, 0, 0x8F},
+        {"Alt+7 composes, stores nothing", special_key::kp_7, '7', mod_alt, false, 0, 0},
+        {"Enter", special_key::kp_enter, 13, 0, true, 13, 0xE0},
+        {"Ctrl+Enter", special_key::kp_enter, 13, mod_ctrl, true, 10, 0xE0},
+        {"/", special_key::kp_slash, '/', 0, true, '/', 0xE0},
+        {"Alt+/", special_key::kp_slash, '/', mod_alt, true, 0, 0xA4},
+        {"*", special_key::kp_star, '*', 0, true, '*', 0x37},
+        {"Ctrl+*", special_key::kp_star, '*', mod_ctrl, true, 0, 0x96},
+        {"-", special_key::kp_minus, '-', 0, true, '-', 0x4A},
+        {"Ctrl+-", special_key::kp_minus, '-', mod_ctrl, true, 0, 0x8E},
+        {"+", special_key::kp_plus, '+', 0, true, '+', 0x4E},
+        {"Alt++", special_key::kp_plus, '+', mod_alt, true, 0, 0x4E},
+    };
+    for (const auto& c : cases) {
+        const bios_key k = translate_key(key_press{c.key, c.character, c.modifiers});
+        EXPECT_EQ(k.stored, c.stored) << c.what;
+        if (!c.stored) continue;
+        EXPECT_EQ(k.character, c.code) << c.what;
+        EXPECT_EQ(k.scan, c.scan) << c.what;
+    }
+}
+
 TEST_F(keyboard_test, presses_store_keys_but_not_modifiers_or_combinations_without_a_code) {
     key_pressed_special(special_key::shift, mod_shift);
     key_pressed_character('A', mod_shift);
     key_pressed_special(special_key::ctrl, mod_ctrl);
     key_pressed_character('1', mod_ctrl);
-    key_pressed_character(3, mod_ctrl);
+    key_pressed_character('c', mod_ctrl);
     key_pressed_special(special_key::num_lock, 0);
     key_pressed_special(special_key::up, 0);
     EXPECT_EQ(drain(), (key_list{{'A', 0x1E}, {3, 0x2E}, {0, 72}}));
@@ -251,7 +302,8 @@ TEST_F(keyboard_test, pause_holds_until_any_next_key_which_is_not_stored) {
 TEST_F(keyboard_test, alt_enter_steps_the_presentation_and_stores_nothing) {
     key_pressed_character(13, mod_alt);
     key_pressed_character(13, mod_alt);
-    EXPECT_EQ(headless_record().presentation_steps, 2);
+    key_pressed(key_press{special_key::kp_enter, 13, mod_alt});
+    EXPECT_EQ(headless_record().presentation_steps, 3);
     EXPECT_EQ(key_buffer.waiting(), 0);
 }
 
