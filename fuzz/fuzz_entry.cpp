@@ -1,14 +1,11 @@
 // Random key sequences through the real entry path: no crash; the stored value is the
 // nearest single of the text the line shows; the line never keeps a refused key.
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "entry_oracle.hpp"
 #include "screen/core/entry.hpp"
 #include "screen/core/events.hpp"
 #include "screen/core/host.hpp"
@@ -36,34 +33,6 @@ public:
     [[noreturn]] void end_process(int) override { std::abort(); }
 };
 typing_host typist;
-
-// The value of an accepted text, worked out apart from the entry: hexadecimal and octal
-// constants through their parse, decimal texts through the standard conversion.
-float expected_value(std::string text) {
-    if (!text.empty() && text[0] == '"') {
-        text.erase(0, 1);
-        const auto q = text.find('"');
-        if (q != std::string::npos) text.erase(q);
-    }
-    if (text.empty()) return 0.0f;
-    if (text[0] == '&') return static_cast<float>(parse_hex_octal(text).value);
-    if (text == "-" || text == "-0" || text == "0") return 0.0f;
-    if (text.find_first_of("0123456789") == std::string::npos) return 0.0f;
-    const char last = text.back();
-    if (last == 'e' || last == 'E' || last == '+' || last == '-') text += '0';
-    float v = 0.0f;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Only the band above the largest single that the seven-digit test lets through.
-        const bool negative = text[0] == '-';
-        if (text.find('e') == std::string::npos && text.find('E') == std::string::npos && text.size() < 30) std::abort();
-        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    }
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) std::abort();
-    return v;
-}
-
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct page_picture {
     std::vector<uint8_t> pixels;
@@ -123,10 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     float model_value = 0.0f;
     if (!check_single_entry(accepted, model_value)) std::abort();
-    if (!same_bits(value, model_value)) std::abort();
-    if (!std::isnan(value) && !same_bits(value, expected_value(accepted)) &&
-        !(value == 0.0f && expected_value(accepted) == 0.0f))
-        std::abort();
+    if (!entry_oracle::same_bits(value, model_value)) std::abort();
+    if (!entry_oracle::value_matches(accepted, value)) std::abort();
 
     // The same prompt with the accepted text printed and a line end: the page must match.
     prompt_at(rows[where], columns[where]);

@@ -22,15 +22,21 @@ echo "== fuzzing"
 dir="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINDING_FUZZ=ON \
   -DWINDING_WITH_WINDOW=OFF -DWINDING_WITH_BENCH=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz_entry fuzz_draw_line
-for target in entry draw_line; do
+cmake --build "$dir" -j"$jobs" --target fuzz_entry fuzz_entry_check fuzz_draw_line
+for target in entry entry_check draw_line; do
   work=$(mktemp -d)
   cp "$here/fuzz/corpus/$target"/* "$work"/
   log="$work.log"
-  if ! "$dir/fuzz_$target" -max_total_time="${WINDING_FUZZ_SECONDS:-60}" -max_len=400 -print_final_stats=1 "$work" >"$log" 2>&1; then
+  # Key sequences of the full length from the start: grown slowly from the corpus's short
+  # ones, the limit of the real entry's run would still stand near 15 keys after a minute.
+  extra=()
+  case $target in entry*) extra=(-len_control=0) ;; esac
+  if ! "$dir/fuzz_$target" -max_total_time="${WINDING_FUZZ_SECONDS:-60}" -max_len=400 -print_final_stats=1 \
+       "${extra[@]}" "$work" >"$log" 2>&1; then
     tail -80 "$log"; echo "fuzz_$target failed"; exit 1
   fi
-  grep -E 'stat::number_of_executed_units|Done' "$log" | sed "s/^/fuzz_$target: /"
+  grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec|Done' "$log" | sed "s/^/fuzz_$target: /"
+  echo "fuzz_$target: longest input in the corpus: $(find "$work" -type f -printf '%s\n' | sort -n | tail -1) bytes"
   rm -rf "$work" "$log"
 done
 
