@@ -224,14 +224,13 @@ void on_glut_error(const char* format, va_list args) {
 }
 
 // freeglut's own words for a missing display name only the display; say what is wrong.
-void require_display(int argc, char** argv) {
+// The connection is returned open: closed before freeglut has its own, it could be the
+// server's last client, and a server that resets then drops the connections that come next.
+Display* require_display(int argc, char** argv) {
     const char* name = nullptr;  // freeglut's -display option, else DISPLAY
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-display") == 0) name = argv[i + 1];
-    if (Display* d = XOpenDisplay(name)) {
-        XCloseDisplay(d);
-        return;
-    }
+    if (Display* d = XOpenDisplay(name)) return d;
     const char* tried = name ? name : std::getenv("DISPLAY");
     if (!tried || !*tried)
         std::fputs("winding-diagram: no X display could be opened: DISPLAY is not set\n", stderr);
@@ -261,7 +260,7 @@ void prepare_window_system() {
 }
 
 void run_window(int& argc, char** argv) {
-    require_display(argc, argv);
+    Display* first_connection = require_display(argc, argv);
     glutInitErrorFunc(on_glut_error);
     // Size and place first, so that a -geometry option given to freeglut still wins.
     // Without a window manager an unplaced window lands at (-1, -1).
@@ -285,6 +284,7 @@ void run_window(int& argc, char** argv) {
     const std::string title = window_title();
     glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
     set_window_display(DisplayString(glXGetCurrentDisplay()));
+    XCloseDisplay(first_connection);
     main_window_id.store(static_cast<unsigned long>(glXGetCurrentDrawable()));
 
     const GLenum glew = glewInit();
