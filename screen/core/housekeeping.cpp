@@ -34,6 +34,8 @@ void rendering_pass() {
 }
 
 void process_end() {
+    // The stop before the event flag: an event check that the flag brings about must find
+    // the stop, or it would clear the flag and let the routine run on.
     stop_requested.store(1);
     stop_requested.notify_all();
     event_pending.store(1);

@@ -302,8 +302,10 @@ TEST_F(housekeeping_test, the_close_button_is_seen_at_the_top_of_a_pass) {
 TEST_F(housekeeping_test, the_end_waits_for_the_program_and_the_timer_thread) {
     std::atomic<int> code{-3};
     std::thread housekeeping([&] { code = run_to_end(process_end); });
+    // The stop is set before the event flag, so that an event check that sees the flag
+    // also sees the stop; the flag follows at once.
     wait_until([] { return stop_requested.load() != 0; });
-    EXPECT_NE(event_pending.load(), 0);
+    wait_until([] { return event_pending.load() != 0; });
     wait_until([&] { return h.end_sleeps.load() >= 3; });
     stop_acknowledged.fetch_or(program_thread_ack);
     const int sleeps = h.end_sleeps.load();
