@@ -80,18 +80,13 @@ bool shape_correction(display_state& s, int32_t scaling, bool resizing_allowed, 
     const size2 window{s.window_w, s.window_h};
     const size2 picture = within_limits(s, size2{s.picture_w, s.picture_h}, false);
 
+    if (window.w == picture.w && window.h == picture.h) s.return_attempts = 0;
+
     size2 n = window;
-    if (s.return_attempts > 0) {
-        if (window.w == picture.w && window.h == picture.h) {
-            s.return_attempts = 0;
-        } else {
-            --s.return_attempts;
-            n = picture;
-        }
-    }
     const float window_ratio = ratio_of(s.window_w, s.window_h);
-    if (n.w != window.w || n.h != window.h) {
-        // back from full screen: the picture size, asked again
+    if (s.return_attempts > 0) {
+        --s.return_attempts;
+        n = picture;  // back from full screen: the picture size, asked again
     } else if (scaling != 0 && window_ratio != s.last_correction_ratio && window_ratio != s.picture_ratio) {
         const int32_t dw = std::abs(s.window_w - s.previous_w);
         const int32_t dh = std::abs(s.window_h - s.previous_h);

@@ -295,7 +295,10 @@ void run_window(int& argc, char** argv) {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_max);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_max);
     constexpr GLint x_max = 32767;  // window sizes and image requests are 16-bit signed in places
-    const auto limit = [&](GLint driver) { return driver > 0 ? std::min({x_max, driver, texture_max > 0 ? texture_max : x_max}) : x_max; };
+    const auto limit = [&](GLint viewport) {
+        const auto known = [](GLint v) { return v > 0 ? v : x_max; };  // 0: the driver did not say
+        return std::min({x_max, known(viewport), known(texture_max)});
+    };
     set_size_limits(display, limit(viewport_max[0]), limit(viewport_max[1]));
 
     key_watch_on = key_watch_open(main_window_id.load());
