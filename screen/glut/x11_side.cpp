@@ -3,9 +3,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "screen/core/keyboard.hpp"
 #include "screen/glut/x11_keys.hpp"
@@ -34,9 +37,31 @@ int on_x11_error(Display* d, XErrorEvent* e) {
     return 0;
 }
 
+// A broken connection (the server ended, the network went away) cannot be mended, and
+// Xlib's own handler calls exit(): the destructors of static objects would then free the
+// page under the program and housekeeping threads. Whichever connection notices first
+// ends the process here, at once and without them. Only write() is used: another thread
+// may hold the lock of standard error.
+[[noreturn]] int on_x11_io_error(Display* d) {
+    const char* name = d ? DisplayString(d) : nullptr;
+    char line[320] = "winding-diagram: the connection to the X display";
+    if (name && *name) {
+        std::strncat(line, " \"", sizeof line - std::strlen(line) - 1);
+        std::strncat(line, name, 200);
+        std::strncat(line, "\"", sizeof line - std::strlen(line) - 1);
+    }
+    std::strncat(line, " was lost\n", sizeof line - std::strlen(line) - 1);
+    const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+    (void)written;  // nothing more can be done if standard error is gone too
+    _exit(1);
+}
+
 }  // namespace
 
-void install_x11_error_handler() { XSetErrorHandler(on_x11_error); }
+void install_x11_error_handler() {
+    XSetErrorHandler(on_x11_error);
+    XSetIOErrorHandler(on_x11_io_error);
+}
 
 void set_window_display(const char* name) {
     // Set once, on the window thread; kept for the rest of the process.

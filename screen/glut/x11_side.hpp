@@ -12,7 +12,9 @@ extern std::atomic<unsigned long> main_window_id;
 
 // Installs an error handler that forgives errors on our own connections (a window that
 // vanished under a dialog, focus given back to a window that is gone) and reports those
-// of freeglut's connection on standard error instead of ending the process.
+// of freeglut's connection on standard error instead of ending the process; and one for a
+// lost connection, on any of them, that says which display was lost and ends the process
+// with exit code 1 without running the destructors of objects that other threads still use.
 void install_x11_error_handler();
 // The name of the display the window is on: our own connections go there too.
 void set_window_display(const char* name);
