@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <fpu_control.h>
 
-#include "screen/core/host.hpp"
 #include "screen/screen.hpp"
 #include "winding/number_model.hpp"
 
@@ -113,8 +112,9 @@ void set_extended_precision_once() {
 
 void on_float_exception(int signal_number) {
     (void)signal_number;
-    host().message_box("Critical Error", "Division by zero", box_buttons::ok);
-    host().end_process(0);
+    // Its box comes from the housekeeping thread: this thread may have been stopped anywhere.
+    static constexpr critical_notice division_by_zero{"Critical Error", "Division by zero"};
+    critical_error_from_signal(division_by_zero);
 }
 
 void winding_main() {

@@ -48,5 +48,6 @@ static_assert(sizeof(web_address_line) - 1 == 22 && web_address_line[0] == ' ',
 
 // The whole work of the program thread; never returns.
 [[noreturn]] void winding_main();
-// The handler of the arithmetic-fault signal: a critical box, then exit code 0.
-void on_float_exception(int signal_number);
+// The handler of the arithmetic-fault signal: it stops the program thread; the critical
+// box follows from the housekeeping thread, then exit code 0.
+[[noreturn]] void on_float_exception(int signal_number);

@@ -139,6 +139,7 @@ void reset_events() {
     stop_requested.store(0);
     end_requested.store(0);
     close_requested.store(0);
+    signalled_critical_error.store(nullptr);
     stop_acknowledged.store(0);
     resizing_allowed.store(1);
     scaling_mode.store(0);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "screen/core/errors.hpp"
 #include "screen/core/events.hpp"
 #include "screen/core/frames.hpp"
 #include "screen/core/host.hpp"
@@ -14,6 +15,7 @@ void housekeeping_thread_main() {
         // with twice the wake-ups, and a wake-up is most of what an idle pass costs.
         host().sleep_ms(16);
         if (end_requested.load()) process_end();
+        show_signalled_critical_error();
         if (render_this_pass) rendering_pass();
     }
 }

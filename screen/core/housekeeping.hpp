@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// The housekeeping thread: passes of 15 + 1 ms, a rendering every second pass, and the
-// process end once the close button or the end is asked for. Never returns.
+// The housekeeping thread: passes of 16 ms, a rendering every second pass, the process end
+// once the close button or the end is asked for, and the box of a critical error that a
+// signal handler recorded. Never returns.
 void housekeeping_thread_main();
 // Renders one frame now, honouring the hold word (used by every second pass).
 void rendering_pass();

@@ -120,7 +120,9 @@ public:
         for (bool done = false; !done;) {
             if (XPending(d_) == 0) {
                 // The process may be ending (the window closed): the box must not hold it.
-                if (stop_requested.load()) break;
+                // A critical box stands on the housekeeping thread, which would only see the
+                // close after the box.
+                if (stop_requested.load() || close_requested.load()) break;
                 pollfd p{ConnectionNumber(d_), POLLIN, 0};
                 poll(&p, 1, 50);
                 continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "page_text.hpp"
+#include "screen/core/errors.hpp"
 #include "screen/core/events.hpp"
 #include "screen/core/text_store.hpp"
 #include "test_routine_support.hpp"
@@ -114,12 +115,20 @@ TEST_F(routine_flow, a_close_during_an_entry_stops_before_anything_else_runs) {
     EXPECT_EQ(r.vars.coils_per_slot, 0.0f);
 }
 
-TEST_F(routine_flow, the_arithmetic_fault_handler_shows_its_box_and_ends_with_code_0) {
+TEST_F(routine_flow, the_arithmetic_fault_stops_the_program_and_housekeeping_shows_its_box_then_ends_with_0) {
     run("4\r24\r1");  // the routine installs the handler at its start
     EXPECT_EQ(std::signal(SIGFPE, SIG_DFL), &on_float_exception);
 
+    // The handler itself shows nothing (it may have stopped the thread inside the text
+    // store or an allocation); it stops the program thread, acknowledged, so that an end
+    // asked for meanwhile is not kept waiting.
     fresh_screen_layer();
-    EXPECT_EQ(run_until_stopped([] { on_float_exception(SIGFPE); }), headless_exit::process_ended);
+    EXPECT_EQ(run_until_stopped(show_signalled_critical_error), headless_exit::returned);  // none yet
+    EXPECT_EQ(run_until_stopped([] { on_float_exception(SIGFPE); }), headless_exit::parked);
+    EXPECT_TRUE(headless_record().boxes.empty());
+    EXPECT_EQ(stop_acknowledged.load() & program_thread_ack, program_thread_ack);
+
+    EXPECT_EQ(run_until_stopped(show_signalled_critical_error), headless_exit::process_ended);
     const headless_seen seen = headless_record();
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.boxes[0].caption, "Critical Error");
