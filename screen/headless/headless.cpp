@@ -85,7 +85,7 @@ public:
     // Keys are typed as fast as the buffer takes them; none is lost.
     void before_poll() override {
         while (fed < script.size()) {
-            const bios_key k = translate_character_key(static_cast<uint8_t>(script[fed]), 0);
+            const bios_key k = key_for_byte(static_cast<uint8_t>(script[fed]));
             if (k.stored && !key_buffer.push(k.character, k.scan)) break;
             ++fed;
         }
@@ -168,6 +168,15 @@ headless_exit run_until_stopped(const std::function<void()>& f) {
         return u.how;
     }
     return headless_exit::returned;
+}
+
+bios_key key_for_byte(uint8_t byte) {
+    const bios_key plain = translate_character_key(byte, 0);
+    if (plain.stored) return plain;
+    if (byte == 127) return translate_character_key(8, mod_ctrl);
+    static constexpr char ctrl_keys[] = "2abcdefghijklmnopqrstuvwxyz[\\]6-";  // for codes 0 to 31
+    static_assert(sizeof ctrl_keys - 1 == 32);
+    return byte < 32 ? translate_character_key(static_cast<uint8_t>(ctrl_keys[byte]), mod_ctrl) : plain;
 }
 
 headless_seen headless_record() { return the_host.record(); }

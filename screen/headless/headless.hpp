@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/core/host.hpp"
+#include "screen/core/keyboard.hpp"
 #include "winding/winding.hpp"
 
 struct headless_options {
@@ -46,6 +47,12 @@ struct headless_result {
 void fresh_screen_layer();
 
 headless_result run_headless(const headless_options& options);
+
+// The key press that types a byte of a key script, with its codes: the byte's own key, or
+// for a control code that no key gives alone, Ctrl with the key whose code it is (Ctrl+A
+// to Ctrl+Z for 1 to 26, Ctrl+2 [ \ ] 6 - for 0 and 27 to 31, Ctrl+Backspace for 127).
+// Every byte has one, so no byte of a script is lost.
+bios_key key_for_byte(uint8_t byte);
 
 // The escapes of the runner's --keys: \r Enter, \b Backspace, \t Tab, \\ a backslash.
 std::string unescape_keys(const std::string& keys);

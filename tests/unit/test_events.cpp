@@ -445,6 +445,26 @@ TEST_F(events_test, runner_escapes) {
     for (const auto& c : cases) EXPECT_EQ(unescape_keys(c.in), c.out) << c.in;
 }
 
+TEST_F(events_test, the_runner_types_every_byte_as_the_key_that_gives_it) {
+    for (int b = 0; b < 256; ++b) {
+        const bios_key k = key_for_byte(static_cast<uint8_t>(b));
+        EXPECT_TRUE(k.stored) << b;
+        EXPECT_EQ(k.character, b) << b;
+    }
+    // Control codes come with the scan code of the key pressed with Ctrl.
+    EXPECT_EQ(key_for_byte(26).scan, translate_character_key('z', mod_ctrl).scan);
+    EXPECT_EQ(key_for_byte(127).scan, translate_character_key(8, 0).scan);
+    EXPECT_EQ(key_for_byte(0).scan, 0x03);
+
+    // A control code is a key like any other: at the finished picture it leaves it.
+    headless_options o;
+    o.keys = "4\r24\r1\r\x1a";
+    const headless_result r = run_headless(o);
+    EXPECT_EQ(r.stop, headless_stop::waiting_for_key);
+    EXPECT_EQ(r.keys_left, 0u);
+    EXPECT_EQ(r.text_row, 30);
+}
+
 class page_file_test : public events_test {
 protected:
     headless_result r;
