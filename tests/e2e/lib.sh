@@ -2,7 +2,9 @@
 # Every script is called as: test_x.sh WINDING_DIAGRAM WINDING_PAGE X11_CLOSE
 # It gets a private X server, starts the real program, finds its window by title, types
 # with xdotool, takes screenshots with ImageMagick and waits on conditions with timeouts.
-# With E2E_KEEP=DIR a failing test leaves its screenshots in DIR.
+# With E2E_KEEP=DIR a failing test leaves its screenshots in DIR. E2E_TIME_SCALE=N
+# stretches every time limit N times, for slower builds (sanitizers) and loaded machines;
+# a test that passes waits no longer for it, since every wait ends with its condition.
 set -u
 
 if [ $# -lt 3 ]; then
@@ -21,6 +23,7 @@ PROGRAM_PID=
 WID=
 EXIT_CODE=
 REFERENCE_PIDS=()
+TIME_SCALE=${E2E_TIME_SCALE:-1}
 
 e2e_cleanup() {
     # Only what this script started, by process id.
@@ -36,6 +39,7 @@ trap 'exit 130' INT TERM
 fail() {
     echo "FAIL: $*" >&2
     if [ -s "$WORK/program.err" ]; then sed 's/^/  program stderr: /' "$WORK/program.err" >&2; fi
+    if [ -s "$WORK/xdotool.err" ]; then sed 's/^/  xdotool stderr: /' "$WORK/xdotool.err" >&2; fi
     if [ -d "$WORK" ] && ls "$WORK"/*.png >/dev/null 2>&1 && [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP" && cp "$WORK"/*.png "$E2E_KEEP"/ && echo "  screenshots kept in $E2E_KEEP" >&2
     fi
@@ -45,9 +49,10 @@ pass() { echo "ok: $*"; }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-# wait_until MS COMMAND...: runs COMMAND every 100 ms until it succeeds; fails after MS.
+# wait_until MS COMMAND...: runs COMMAND every 100 ms until it succeeds; fails after MS
+# (stretched by E2E_TIME_SCALE).
 wait_until() {
-    local limit=$1
+    local limit=$(( $1 * TIME_SCALE ))
     shift
     local end=$(( $(now_ms) + limit ))
     until "$@"; do
@@ -56,25 +61,63 @@ wait_until() {
     done
 }
 
+# keeps MS COMMAND...: COMMAND holds at every look for MS; fails at the first that it does
+# not. A check that something does not happen can only watch for a while; it never fails
+# a program that behaves, however slow the machine.
+keeps() {
+    local end=$(( $(now_ms) + $1 ))
+    shift
+    while [ "$(now_ms)" -lt "$end" ]; do
+        "$@" || return 1
+        sleep 0.1
+    done
+    "$@"
+}
+
+# xdo ARGS...: xdotool, whose own words are kept for the failure message, so that a refused
+# connection can be told from a fault of the program.
+xdo() {
+    timeout $(( 20 * TIME_SCALE )) xdotool "$@" 2>>"$WORK/xdotool.err" ||
+        fail "xdotool $* failed (exit code $?)"
+}
+
 # start_xvfb [SERVER OPTIONS...]
 start_xvfb() {
     # -displayfd: the server takes a free display itself and writes its number when ready.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp "$@" 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+    # -noreset: without it the server resets whenever its last client leaves, and a
+    # program started again at that moment is refused.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset "$@" 3>"$WORK/display" 2>"$WORK/xvfb.err" &
     XVFB_PID=$!
     wait_until 10000 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.err")"
     DISPLAY=":$(head -n 1 "$WORK/display")"
     export DISPLAY
 }
 
-# start_program [ARGS...]: starts the program and waits for its titled window (WID).
+# visible_window NAME: the first viewable window whose title is exactly NAME, waited for.
+# A window is named before it is mapped, and a window that is not viewable takes no focus.
+visible_window() {
+    timeout $(( 20 * TIME_SCALE )) xdotool search --sync --onlyvisible --name "^$1\$" 2>>"$WORK/xdotool.err" |
+        head -n 1
+}
+
+# start_program [ARGS...]: starts the program and waits for its titled window (WID) to be
+# viewable.
 start_program() {
     "$PROGRAM" "$@" >"$WORK/program.out" 2>"$WORK/program.err" &
     PROGRAM_PID=$!
-    WID=$(timeout 10 xdotool search --sync --name "^${TITLE}\$" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || fail "no window titled \"$TITLE\""
+    WID=$(visible_window "$TITLE")
+    [ -n "$WID" ] || fail "no viewable window titled \"$TITLE\""
 }
 
-focus_window() { xdotool windowfocus --sync "$WID" || fail "cannot focus the window"; }
+focus_window() { xdo windowfocus --sync "$WID"; }
+
+# start_at_entry [ARGS...]: a fresh program, its entry screen shown as $WORK/entry.png
+# (a reference the test has asked for) and its window focused.
+start_at_entry() {
+    start_program "$@"
+    wait_until 15000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
+    focus_window
+}
 
 # send_keys KEYS: the keys of the page runner's --keys, with \r Enter, \b Backspace,
 # \t Tab and \\ a backslash.
@@ -85,13 +128,13 @@ send_keys() {
         if [ "$c" = '\' ]; then
             i=$((i + 1))
             case ${s:i:1} in
-                r) xdotool key Return ;;
-                b) xdotool key BackSpace ;;
-                t) xdotool key Tab ;;
-                '\') xdotool key backslash ;;
+                r) xdo key Return ;;
+                b) xdo key BackSpace ;;
+                t) xdo key Tab ;;
+                '\') xdo key backslash ;;
             esac
         else
-            xdotool type -- "$c"
+            xdo type -- "$c"
         fi
     done
 }
@@ -119,6 +162,7 @@ references_ready() {
     local p
     for p in "${REFERENCE_PIDS[@]}"; do wait "$p" || fail "winding-page failed: $(cat "$WORK"/*.err)"; done
     REFERENCE_PIDS=()
+TIME_SCALE=${E2E_TIME_SCALE:-1}
 }
 
 # shows FILE: the window shows exactly that picture now (used with wait_until).
@@ -129,13 +173,32 @@ drawing_under_way() {
     shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
 }
 
+# The picture stands still: two screenshots half a second apart are the same (FILE: the
+# second of them).
+stands_still() {
+    shot "$WORK/still_a.png" || return 1
+    sleep 0.5
+    shot "$WORK/still_b.png" && same_picture "$WORK/still_a.png" "$WORK/still_b.png"
+}
+
+# hold_after_enter KEYS: types KEYS, then Enter with Pause right behind it, and waits until
+# the program is held. Pause holds at the next event check, so whatever the machine's
+# speed the routine stops before it has drawn much, or at the latest at the key wait.
+hold_after_enter() {
+    send_keys "$1"
+    xdo key --delay 1 Return Pause
+    wait_until 15000 stands_still || fail "Pause did not hold the program"
+}
+
+program_running() { ! program_ended; }
 program_ended() {
     local state
     state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null) || return 0
     [[ $state == Z* ]]
 }
 
-# wait_program_end MS: waits for the program to end and sets EXIT_CODE.
+# wait_program_end MS: waits for the program to end and sets EXIT_CODE. The limits given
+# are generous: a 16384x16384 window on a loaded machine takes seconds to go.
 wait_program_end() {
     wait_until "$1" program_ended || fail "the program did not end within $1 ms"
     wait "$PROGRAM_PID"
@@ -153,8 +216,8 @@ expect_exit_0() {
 # end_after_picture END_PNG DESCRIPTION: a key leaves the finished picture, the end screen
 # must then equal END_PNG, and one more key ends the program with exit code 0.
 end_after_picture() {
-    xdotool key x
-    wait_until 5000 shows "$1" || fail "no \"Press any key to continue\" ($2)"
-    xdotool key y
-    expect_exit_0 3000 "$2"
+    xdo key x
+    wait_until 15000 shows "$1" || fail "no \"Press any key to continue\" ($2)"
+    xdo key y
+    expect_exit_0 10000 "$2"
 }

@@ -3,30 +3,27 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 close_and_expect_0() {
-    "$CLOSE_TOOL" "$WID" || fail "x11-close failed"
-    wait_program_end 3000
-    [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the close button $1"
-    pass "close button $1: exit code 0"
+    "$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"
+    expect_exit_0 10000 "close button $1"
 }
 
 start_xvfb
 reference "" "$WORK/entry.png"
 reference '4\r25\r1\r' "$WORK/end.png"
 
-start_program
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
+start_at_entry
 close_and_expect_0 "in an entry"
 
-start_program
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
-focus_window
+start_at_entry
 send_keys '2\r1000000\r1\r'
 wait_until 15000 drawing_under_way || fail "the drawing did not start"
 close_and_expect_0 "while drawing"
 
-start_program
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
-focus_window
+start_at_entry
+hold_after_enter '2\r1000000\r1'
+close_and_expect_0 "while paused"
+
+start_at_entry
 send_keys '4\r25\r1\r'
-wait_until 5000 shows "$WORK/end.png" || fail "no \"Press any key to continue\""
+wait_until 15000 shows "$WORK/end.png" || fail "no \"Press any key to continue\""
 close_and_expect_0 "at \"Press any key to continue\""

@@ -1,16 +1,17 @@
 # The window shows the diagram while it grows, and the finished picture pixel for pixel.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-KEYS='2\r300000\r1\r'
+KEYS='2\r300000\r1'
 start_xvfb
-start_program
 reference "" "$WORK/entry.png"
-reference "$KEYS" "$WORK/picture.png"
-reference "${KEYS}x" "$WORK/end.png"
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
-focus_window
-send_keys "$KEYS"
+reference "$KEYS\\r" "$WORK/picture.png"
+reference "${KEYS}\\rx" "$WORK/end.png"
+start_at_entry
 
+# Held at its start, let go for a few hundredths of a second, held again: caught half
+# drawn however fast the machine draws, as long as 300,000 slots take longer than that.
+hold_after_enter "$KEYS"
+xdo key q sleep 0.03 key Pause
 # Part of the diagram, but neither the prompts (row 4) nor the results line (row 4, row 3
 # once the credit lines have scrolled the picture) yet.
 partly_drawn() {
@@ -18,10 +19,12 @@ partly_drawn() {
     [ "$(convert "$WORK/partial.png" -crop 640x64+0+0 -format %k info:)" = 1 ] || return 1
     [ "$(convert "$WORK/partial.png" -format '%[fx:mean>0.001]' info:)" = 1 ]
 }
-wait_until 10000 partly_drawn || fail "no screenshot caught the diagram half drawn"
+wait_until 15000 stands_still || fail "Pause did not hold the drawing"
+partly_drawn || fail "the window does not show the diagram half drawn"
 pass "a partly drawn diagram was shown"
 
-wait_until 30000 shows "$WORK/picture.png" ||
+xdo key q
+wait_until 60000 shows "$WORK/picture.png" ||
     fail "the finished picture differs from winding-page in $(differing_pixels "$WORK/now.png" "$WORK/picture.png") pixels"
 pass "finished picture equals the page pixel for pixel"
 

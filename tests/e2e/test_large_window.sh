@@ -17,8 +17,8 @@ four_by_three() {
 }
 ctrl_break_ends() {
     focus_window
-    xdotool key ctrl+Pause
-    expect_exit_0 3000 "$1"
+    xdo key ctrl+Pause
+    expect_exit_0 20000 "$1"
 }
 
 start_xvfb
@@ -26,23 +26,20 @@ reference "" "$WORK/entry.png"
 
 for geometry in 100x32767 32767x32767; do
     start_program -geometry "$geometry"
-    wait_until 5000 within_limits || fail "-geometry $geometry: the window stays $(window_size)"
-    sleep 1
-    program_ended && fail "-geometry $geometry ended the program: $(cat "$WORK/program.err")"
+    wait_until 15000 within_limits || fail "-geometry $geometry: the window stays $(window_size)"
+    keeps 1000 program_running || fail "-geometry $geometry ended the program"
     pass "-geometry $geometry: running in a $(window_size) window"
     ctrl_break_ends "-geometry $geometry, then Ctrl+Break"
 done
 
-start_program
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
-xdotool windowsize "$WID" 640 30000
-wait_until 5000 four_by_three || fail "640x30000 was not corrected to 4:3 ($(window_size))"
-sleep 1
-program_ended && fail "resizing to 640x30000 ended the program: $(cat "$WORK/program.err")"
+start_at_entry
+xdo windowsize "$WID" 640 30000
+wait_until 15000 four_by_three || fail "640x30000 was not corrected to 4:3 ($(window_size))"
+keeps 1000 program_running || fail "resizing to 640x30000 ended the program"
 within_limits && four_by_three || fail "the window is $(window_size)"
 pass "640x30000 corrected to $(window_size)"
-xdotool windowsize "$WID" 640 480
-wait_until 5000 size_is 640x480 || fail "back to 640x480: the window is $(window_size)"
-wait_until 5000 shows "$WORK/entry.png" || fail "back at 640x480 the entry screen is not shown 1:1"
+xdo windowsize "$WID" 640 480
+wait_until 15000 size_is 640x480 || fail "back to 640x480: the window is $(window_size)"
+wait_until 15000 shows "$WORK/entry.png" || fail "back at 640x480 the entry screen is not shown 1:1"
 pass "back at 640x480 the picture is shown 1:1 again"
 ctrl_break_ends "an enormous window, then Ctrl+Break"

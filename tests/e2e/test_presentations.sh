@@ -30,46 +30,49 @@ start_program
 reference "" "$WORK/entry.png"
 references_ready
 REF_BOX=$(content_box "$WORK/entry.png")
-wait_until 5000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
+wait_until 15000 shows "$WORK/entry.png" || fail "the entry screen is not shown"
 # Full screen must cover the screen from wherever the window stood, and give the place back.
-xdotool windowmove "$WID" 100 50
+xdo windowmove "$WID" 100 50
 position_is() { [ "$(window_position)" = "$1" ]; }
-wait_until 3000 position_is 100,50 || fail "the window did not move"
+wait_until 15000 position_is 100,50 || fail "the window did not move"
 focus_window
 
-xdotool key alt+Return
-wait_until 5000 full_screen_shows 2 3 2.25 0 || fail "1: not full screen, stretched, without smoothing"
+xdo key alt+Return
+wait_until 15000 full_screen_shows 2 3 2.25 0 || fail "1: not full screen, stretched, without smoothing"
 pass "1: full screen stretched, no smoothing"
 
-xdotool key alt+Return
-wait_until 5000 full_screen_shows many 3 2.25 0 || fail "2: not full screen, stretched, smoothed"
+xdo key alt+Return
+wait_until 15000 full_screen_shows many 3 2.25 0 || fail "2: not full screen, stretched, smoothed"
 pass "2: full screen stretched, smoothed"
 
-xdotool key alt+Return
-wait_until 5000 full_screen_shows 2 2.25 2.25 240 || fail "3: not 1440 wide from x 240 without smoothing"
+xdo key alt+Return
+wait_until 15000 full_screen_shows 2 2.25 2.25 240 || fail "3: not 1440 wide from x 240 without smoothing"
 bars_black || fail "3: the bars beside the picture are not black"
 pass "3: ratio kept, 1440 wide from x 240, black bars"
 
-xdotool key alt+Return
-wait_until 5000 full_screen_shows many 2.25 2.25 240 || fail "4: not ratio kept with smoothing"
+xdo key alt+Return
+wait_until 15000 full_screen_shows many 2.25 2.25 240 || fail "4: not ratio kept with smoothing"
 bars_black || fail "4: the bars beside the picture are not black"
 pass "4: ratio kept, smoothed"
 
-xdotool key alt+Return
-wait_until 5000 size_is 640x480 || fail "5: the window is $(window_size), not 640x480"
-wait_until 3000 shows "$WORK/entry.png" || fail "5: the window does not show the entry screen unchanged"
+xdo key alt+Return
+wait_until 15000 size_is 640x480 || fail "5: the window is $(window_size), not 640x480"
+wait_until 15000 shows "$WORK/entry.png" || fail "5: the window does not show the entry screen unchanged"
 [ "$(window_position)" = "100,50" ] || fail "5: window at $(window_position), not back at 100,50"
 pass "5: back to the 640x480 window at its place, entry unchanged"
 
 # From a window the user has made 800x600, five presses still come back to 640x480:
 # without a window manager the window system would put back the 800x600 it saved.
-xdotool windowsize "$WID" 640 600
-wait_until 3000 size_is 800x600 || fail "640x600 became $(window_size), not 800x600"
+xdo windowsize "$WID" 640 600
+wait_until 15000 size_is 800x600 || fail "640x600 became $(window_size), not 800x600"
 focus_window
-for press in 1 2 3 4 5; do xdotool key alt+Return; sleep 0.2; done
-wait_until 5000 size_is 640x480 || fail "five Alt+Enter from 800x600 left the window $(window_size)"
-sleep 0.3
-size_is 640x480 || fail "the window did not stay 640x480 ($(window_size))"
-wait_until 3000 shows "$WORK/entry.png" || fail "back from 800x600 the entry screen is not shown 1:1"
+for press in 1 2 3 4; do
+    xdo key alt+Return
+    wait_until 15000 size_is "$SCREEN_SIZE" || fail "Alt+Enter $press from 800x600: the window is $(window_size)"
+done
+xdo key alt+Return
+wait_until 15000 size_is 640x480 || fail "five Alt+Enter from 800x600 left the window $(window_size)"
+keeps 300 size_is 640x480 || fail "the window did not stay 640x480 ($(window_size))"
+wait_until 15000 shows "$WORK/entry.png" || fail "back from 800x600 the entry screen is not shown 1:1"
 [ "$(window_position)" = "100,50" ] || fail "window at $(window_position), not back at 100,50"
 pass "five Alt+Enter from 800x600: a 640x480 window at its place"
