@@ -2,8 +2,8 @@
 # Builds everything and runs every test:
 #   1. the unit and routine tests and the end-to-end tests of the real window under Xvfb;
 #   2. a bounded run of each libFuzzer target (60 s each) from the corpora in fuzz/corpus;
-#   3. the unit and routine tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   4. the same under ThreadSanitizer.
+#   3. the unit and routine tests and the end-to-end tests again, against builds under
+#      AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer.
 # WINDING_QUICK=1 runs step 1 only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,13 +40,21 @@ for target in entry entry_check draw_line; do
   rm -rf "$work" "$log"
 done
 
+# The sanitizer builds include the window program: the end-to-end tests run it under each,
+# with longer time limits and the reference pages of the ordinary build. Under
+# ThreadSanitizer the two tests made of long drawings are left out (they take minutes
+# there); every other, and so every way the window program ends, runs under both.
 for san in address,undefined thread; do
   dir="$here/build-${san%%,*}"
+  case $san in
+    thread) scale=5 skip='e2e_test_(bad_input|drawing)$' ;;
+    *) scale=3 skip='^$' ;;
+  esac
   echo "== tests under -fsanitize=$san"
-  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINDING_SANITIZE="$san" \
-    -DWINDING_WITH_WINDOW=OFF -DWINDING_WITH_BENCH=OFF >/dev/null
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINDING_SANITIZE="$san" -DWINDING_WITH_BENCH=OFF \
+    -DWINDING_E2E_TIME_SCALE="$scale" -DWINDING_E2E_PAGE_TOOL="$here/build/winding-page" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  (cd "$dir" && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1 \
-     ctest --output-on-failure -j"$jobs" -L unit)
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/e2e/tsan.supp"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" -L unit && ctest --output-on-failure -L e2e -E "$skip")
 done
-

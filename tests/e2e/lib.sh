@@ -155,7 +155,7 @@ content_box() { convert "$1" -fuzz 1% -trim -format '%wx%h%O' info:; }
 # reference KEYS FILE: the page as the headless runner leaves it for the same keys.
 # It runs in the background (a long drawing takes a while); references_ready waits.
 reference() {
-    "$PAGE_TOOL" --keys "$1" --out "$2" >/dev/null 2>"$2.err" &
+    "$PAGE_TOOL" --keys "$1" --out "$2" --timeout $(( 60 * TIME_SCALE )) >/dev/null 2>"$2.err" &
     REFERENCE_PIDS+=($!)
 }
 references_ready() {
