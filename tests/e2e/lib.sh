@@ -204,6 +204,8 @@ wait_program_end() {
     wait "$PROGRAM_PID"
     EXIT_CODE=$?
     PROGRAM_PID=
+    # A sanitizer build's report, whatever the exit code (AddressSanitizer's is 1 too).
+    ! grep -q 'SUMMARY: [A-Za-z]*Sanitizer' "$WORK/program.err" || fail "a sanitizer reported on the program"
 }
 
 # expect_exit_0 MS DESCRIPTION: the program ends within MS with exit code 0.
