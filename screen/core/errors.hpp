@@ -26,8 +26,8 @@ struct critical_notice {
 // Recorded by critical_error_from_signal, shown by the housekeeping thread; null while none.
 extern std::atomic<const critical_notice*> signalled_critical_error;
 // For a signal handler on the program thread, so only async-signal-safe work: records the
-// notice (which must outlive the process) and stops the program thread for good. The
-// housekeeping thread then shows the box and ends the process.
+// notice (a static object, read later by another thread) and stops the program thread for
+// good. The housekeeping thread then shows the box and ends the process.
 [[noreturn]] void critical_error_from_signal(const critical_notice& notice);
 // On the housekeeping thread: when a notice was recorded, its box, then the end of the
 // process with code 0; otherwise it returns at once.

@@ -51,8 +51,12 @@ int on_x11_error(Display* d, XErrorEvent* e) {
         std::strncat(line, "\"", sizeof line - std::strlen(line) - 1);
     }
     std::strncat(line, " was lost\n", sizeof line - std::strlen(line) - 1);
-    const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
-    (void)written;  // nothing more can be done if standard error is gone too
+    // Two connections may notice at once (the window's and a box's): one line is enough.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) {
+        const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+        (void)written;  // nothing more can be done if standard error is gone too
+    }
     _exit(1);
 }
 
