@@ -34,10 +34,16 @@ const char* error_message(int32_t code) {
     }
 }
 
-void critical_error(int32_t number, const char* message) {
-    host().message_box("Critical Error #" + std::to_string(number), message, box_buttons::ok);
+namespace {
+[[noreturn]] void critical_box(const std::string& caption, const char* text) {
+    host().message_box(caption, text, box_buttons::ok);
     host().end_process(0);
     std::abort();  // a host's end never returns; the attribute does not carry through a virtual call
+}
+}  // namespace
+
+void critical_error(int32_t number, const char* message) {
+    critical_box("Critical Error #" + std::to_string(number), message);
 }
 
 void critical_error_from_signal(const critical_notice& notice) {
@@ -50,8 +56,5 @@ void critical_error_from_signal(const critical_notice& notice) {
 
 void show_signalled_critical_error() {
     const critical_notice* notice = signalled_critical_error.load();
-    if (!notice) return;
-    host().message_box(notice->caption, notice->text, box_buttons::ok);
-    host().end_process(0);
-    std::abort();  // a host's end never returns; the attribute does not carry through a virtual call
+    if (notice) critical_box(notice->caption, notice->text);
 }

@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "screen/core/keyboard.hpp"
 #include "screen/glut/x11_keys.hpp"
@@ -40,21 +40,18 @@ int on_x11_error(Display* d, XErrorEvent* e) {
 // A broken connection (the server ended, the network went away) cannot be mended, and
 // Xlib's own handler calls exit(): the destructors of static objects would then free the
 // page under the program and housekeeping threads. Whichever connection notices first
-// ends the process here, at once and without them. Only write() is used: another thread
-// may hold the lock of standard error.
+// ends the process here, at once and without them. The line goes out by write(), not by
+// stdio: another thread may hold the lock of standard error.
 [[noreturn]] int on_x11_io_error(Display* d) {
-    const char* name = d ? DisplayString(d) : nullptr;
-    char line[320] = "winding-diagram: the connection to the X display";
-    if (name && *name) {
-        std::strncat(line, " \"", sizeof line - std::strlen(line) - 1);
-        std::strncat(line, name, 200);
-        std::strncat(line, "\"", sizeof line - std::strlen(line) - 1);
-    }
-    std::strncat(line, " was lost\n", sizeof line - std::strlen(line) - 1);
     // Two connections may notice at once (the window's and a box's): one line is enough.
     static std::atomic<bool> told{false};
     if (!told.exchange(true)) {
-        const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+        const char* name = d ? DisplayString(d) : nullptr;
+        char line[320];
+        const int n = name && *name
+            ? std::snprintf(line, sizeof line, "winding-diagram: the connection to the X display \"%s\" was lost\n", name)
+            : std::snprintf(line, sizeof line, "winding-diagram: the connection to the X display was lost\n");
+        const ssize_t written = write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1));
         (void)written;  // nothing more can be done if standard error is gone too
     }
     _exit(1);

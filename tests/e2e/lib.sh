@@ -173,13 +173,16 @@ drawing_under_way() {
     shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
 }
 
-# The picture stands still: two screenshots half a second apart are the same (FILE: the
-# second of them).
+# The picture stands still: two screenshots half a second apart are the same (the second
+# stays in $WORK/still_b.png).
 stands_still() {
     shot "$WORK/still_a.png" || return 1
     sleep 0.5
     shot "$WORK/still_b.png" && same_picture "$WORK/still_a.png" "$WORK/still_b.png"
 }
+
+# wait_held: after a Pause, waits until the picture stands still.
+wait_held() { wait_until 15000 stands_still || fail "Pause did not hold the program"; }
 
 # hold_after_enter KEYS: types KEYS, then Enter with Pause right behind it, and waits until
 # the program is held. Pause holds at the next event check, so whatever the machine's
@@ -187,8 +190,19 @@ stands_still() {
 hold_after_enter() {
     send_keys "$1"
     xdo key --delay 1 Return Pause
-    wait_until 15000 stands_still || fail "Pause did not hold the program"
+    wait_held
 }
+
+# hold_again: a held program let go for a few hundredths of a second (the key that ends a
+# pause is not stored), then held again: caught part way through a drawing that takes
+# longer than that, however fast the machine draws.
+hold_again() {
+    xdo key q sleep 0.03 key Pause
+    wait_held
+}
+
+# The window manager's close button, as x11-close presses it.
+close_button() { "$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"; }
 
 program_running() { ! program_ended; }
 program_ended() {

@@ -64,7 +64,7 @@ end_after_picture "$WORK/fraction_end.png" "a multiplex of 300 typed characters,
 start_at_entry
 send_keys "$LONG"
 xdo key --delay 1 Return a b c d e f g h i j k l m n o p Pause
-wait_until 15000 stands_still || fail "Pause did not hold the program"
+wait_held
 xdo key q  # ends the pause and is not stored
 wait_until 60000 shows "$WORK/long_end.png" || fail "no \"Press any key to continue\" after keys typed ahead"
 keeps 500 program_running || fail "the keys typed ahead ended the program"
@@ -81,7 +81,7 @@ xdo key Return keydown Shift_L keydown a
 sleep 1  # how long the key is held
 xdo keyup a keyup Shift_L key Pause
 top_rows_blank() { shot "$WORK/top.png" && [ "$(convert "$WORK/top.png" -crop 640x64+0+0 -format %k info:)" = 1 ]; }
-wait_until 15000 stands_still || fail "Pause did not hold the program"
+wait_held
 top_rows_blank || fail "the drawing ended while the key was held: this machine needs a longer drawing for the test"
 xdo key q
 wait_until 60000 shows "$WORK/longer_end.png" || fail "no \"Press any key to continue\" after a key held while drawing"
@@ -90,7 +90,6 @@ xdo key z
 expect_exit_0 10000 "a key held while drawing, then one key at the end message"
 
 # The close button and Ctrl+Break at each phase.
-close_button() { "$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"; }
 ctrl_break() { xdo key ctrl+Pause; }
 for how in close_button ctrl_break; do
     start_at_entry

@@ -3,7 +3,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 close_and_expect_0() {
-    "$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"
+    close_button
     expect_exit_0 10000 "close button $1"
 }
 

@@ -25,5 +25,5 @@ start_at_entry
 send_keys '2\r1000000\r1\r'
 wait_until 15000 drawing_under_way || fail "the drawing did not start"
 critical_box
-"$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"
+close_button
 expect_exit_0 10000 "the close button while the critical box is open during a drawing"

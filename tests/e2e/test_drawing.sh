@@ -8,10 +8,9 @@ reference "$KEYS\\r" "$WORK/picture.png"
 reference "${KEYS}\\rx" "$WORK/end.png"
 start_at_entry
 
-# Held at its start, let go for a few hundredths of a second, held again: caught half
-# drawn however fast the machine draws, as long as 300,000 slots take longer than that.
+# Held at its start, then let go for a moment and held again, half drawn.
 hold_after_enter "$KEYS"
-xdo key q sleep 0.03 key Pause
+hold_again
 # Part of the diagram, but neither the prompts (row 4) nor the results line (row 4, row 3
 # once the credit lines have scrolled the picture) yet.
 partly_drawn() {
@@ -19,7 +18,6 @@ partly_drawn() {
     [ "$(convert "$WORK/partial.png" -crop 640x64+0+0 -format %k info:)" = 1 ] || return 1
     [ "$(convert "$WORK/partial.png" -format '%[fx:mean>0.001]' info:)" = 1 ]
 }
-wait_until 15000 stands_still || fail "Pause did not hold the drawing"
 partly_drawn || fail "the window does not show the diagram half drawn"
 pass "a partly drawn diagram was shown"
 

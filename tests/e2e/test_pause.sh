@@ -20,8 +20,7 @@ pass "Caps Lock ends a pause and is not stored"
 # Held at once after the last Enter, then let go for a moment and held again mid-drawing:
 # the picture stands still, unfinished.
 hold_after_enter '\r250000\r1'
-xdo key q sleep 0.03 key Pause
-wait_until 15000 stands_still || fail "Pause did not hold the drawing"
+hold_again
 same_picture "$WORK/still_b.png" "$WORK/picture.png" && fail "the drawing was finished before Pause held it"
 pass "Pause holds the drawing"
 
