@@ -41,16 +41,14 @@ for target in entry entry_check draw_line; do
 done
 
 # The sanitizer builds include the window program: the end-to-end tests run it under each,
-# with longer time limits (ThreadSanitizer slows the drawing most) and the reference pages
-# of the ordinary build.
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/e2e/tsan.supp"
+# with the reference pages of the ordinary build. The build itself gives the tests their
+# sanitizer options and longer time limits (CMakeLists.txt), so ctest run by hand in its
+# folder runs them the same way.
 for san in address,undefined thread; do
   dir="$here/build-${san%%,*}"
-  case $san in thread) scale=5 ;; *) scale=3 ;; esac
   echo "== tests under -fsanitize=$san"
   cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWINDING_SANITIZE="$san" -DWINDING_WITH_BENCH=OFF \
-    -DWINDING_E2E_TIME_SCALE="$scale" -DWINDING_E2E_PAGE_TOOL="$here/build/winding-page" >/dev/null
+    -DWINDING_E2E_PAGE_TOOL="$here/build/winding-page" >/dev/null
   cmake --build "$dir" -j"$jobs"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" -L unit && ctest --output-on-failure -L e2e)
 done

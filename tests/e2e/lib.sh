@@ -5,6 +5,8 @@
 # With E2E_KEEP=DIR a failing test leaves its screenshots in DIR. E2E_TIME_SCALE=N
 # stretches every time limit N times, for slower builds (sanitizers) and loaded machines;
 # a test that passes waits no longer for it, since every wait ends with its condition.
+# A limit only catches a hang: waits for a drawing count the program's own processor time,
+# not the wall clock, so a loaded machine makes them longer, never failed.
 set -u
 
 if [ $# -lt 3 ]; then
@@ -25,13 +27,36 @@ EXIT_CODE=
 REFERENCE_PIDS=()
 TIME_SCALE=${E2E_TIME_SCALE:-1}
 
+# sanitizer_report: the lines of a sanitizer's report in the program's standard error, if
+# any: AddressSanitizer's and ThreadSanitizer's (whatever the exit code: AddressSanitizer's
+# is 1, as a lost display's) and UndefinedBehaviorSanitizer's, which has no summary line.
+sanitizer_report() {
+    grep -E '(ERROR|WARNING|SUMMARY): [A-Za-z]*Sanitizer|runtime error: ' "$WORK/program.err" 2>/dev/null
+}
+
+# retire_program: a program the test has left running is killed, and what it said on
+# standard error until then must hold no sanitizer report.
+retire_program() {
+    [ -n "$PROGRAM_PID" ] || return 0
+    kill -9 "$PROGRAM_PID" 2>/dev/null
+    wait "$PROGRAM_PID" 2>/dev/null
+    PROGRAM_PID=
+    ! sanitizer_report >/dev/null || fail "a sanitizer reported on the program"
+}
+
 e2e_cleanup() {
+    local status=$?
     # Only what this script started, by process id.
     local p
     for p in "${REFERENCE_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    if [ -n "$PROGRAM_PID" ]; then kill -9 "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null; fi
+    if [ "$status" = 0 ]; then
+        (retire_program) || status=1
+    elif [ -n "$PROGRAM_PID" ]; then
+        kill -9 "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null
+    fi
     if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
     rm -rf "$WORK"
+    exit "$status"
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
@@ -86,10 +111,13 @@ start_xvfb() {
     # -displayfd: the server takes a free display itself and writes its number when ready.
     # -noreset: without it the server resets whenever its last client leaves, and a
     # program started again at that moment is refused.
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset "$@" 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+    # The file is emptied here, not by the server's redirection: a server started again
+    # would otherwise leave the previous one's number there for a moment.
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp -noreset "$@" 3>>"$WORK/display" 2>"$WORK/xvfb.err" &
     XVFB_PID=$!
-    wait_until 10000 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.err")"
-    DISPLAY=":$(head -n 1 "$WORK/display")"
+    wait_until 10000 grep -qx '[0-9][0-9]*' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.err")"
+    DISPLAY=":$(cat "$WORK/display")"
     export DISPLAY
 }
 
@@ -103,6 +131,7 @@ visible_window() {
 # start_program [ARGS...]: starts the program and waits for its titled window (WID) to be
 # viewable.
 start_program() {
+    retire_program
     "$PROGRAM" "$@" >"$WORK/program.out" 2>"$WORK/program.err" &
     PROGRAM_PID=$!
     WID=$(visible_window "$TITLE")
@@ -155,14 +184,15 @@ content_box() { convert "$1" -fuzz 1% -trim -format '%wx%h%O' info:; }
 # reference KEYS FILE: the page as the headless runner leaves it for the same keys.
 # It runs in the background (a long drawing takes a while); references_ready waits.
 reference() {
-    "$PAGE_TOOL" --keys "$1" --out "$2" --timeout $(( 60 * TIME_SCALE )) >/dev/null 2>"$2.err" &
+    # The runner's own limit is for a routine that never waits, which the data check rules
+    # out: it is set beyond the test's, so that a loaded machine never meets it.
+    "$PAGE_TOOL" --keys "$1" --out "$2" --timeout 86400 >/dev/null 2>"$2.err" &
     REFERENCE_PIDS+=($!)
 }
 references_ready() {
     local p
     for p in "${REFERENCE_PIDS[@]}"; do wait "$p" || fail "winding-page failed: $(cat "$WORK"/*.err)"; done
     REFERENCE_PIDS=()
-TIME_SCALE=${E2E_TIME_SCALE:-1}
 }
 
 # shows FILE: the window shows exactly that picture now (used with wait_until).
@@ -173,16 +203,38 @@ drawing_under_way() {
     shot "$WORK/a.png" && [ "$(convert "$WORK/a.png" -format '%[fx:mean>0.01]' info:)" = 1 ]
 }
 
-# The picture stands still: two screenshots half a second apart are the same (the second
-# stays in $WORK/still_b.png).
-stands_still() {
-    shot "$WORK/still_a.png" || return 1
-    sleep 0.5
-    shot "$WORK/still_b.png" && same_picture "$WORK/still_a.png" "$WORK/still_b.png"
+# program_thread_ns: the time the program's routine has run on a processor so far, in
+# nanoseconds (its thread is named "program").
+program_thread_ns() {
+    local task
+    for task in /proc/"$PROGRAM_PID"/task/*; do
+        if [ "$(cat "$task/comm" 2>/dev/null)" = program ]; then
+            cut -d ' ' -f 1 "$task/schedstat" 2>/dev/null
+            return
+        fi
+    done
+    return 1
 }
 
-# wait_held: after a Pause, waits until the picture stands still.
-wait_held() { wait_until 15000 stands_still || fail "Pause did not hold the program"; }
+# held: the program is held. A still picture alone is no proof: a running program computes
+# for a while before it draws, and a long drawing redraws pixels already set. But a running
+# routine never rests: it computes, draws, or polls for the key after the picture without
+# a pause. Held, it sleeps between its looks at the flags: over half a second its thread
+# runs for a few milliseconds, a running one for most of it even on a loaded machine. Held
+# is less than a tenth, with the picture standing still (the second screenshot stays in
+# $WORK/still_b.png).
+held() {
+    local before after
+    before=$(program_thread_ns) || return 1
+    shot "$WORK/still_a.png" || return 1
+    sleep 0.5
+    after=$(program_thread_ns) || return 1
+    [ $((after - before)) -lt 50000000 ] &&
+        shot "$WORK/still_b.png" && same_picture "$WORK/still_a.png" "$WORK/still_b.png"
+}
+
+# wait_held: after a Pause, waits until the program is held.
+wait_held() { wait_until 15000 held || fail "Pause did not hold the program"; }
 
 # hold_after_enter KEYS: types KEYS, then Enter with Pause right behind it, and waits until
 # the program is held. Pause holds at the next event check, so whatever the machine's
@@ -191,6 +243,28 @@ hold_after_enter() {
     send_keys "$1"
     xdo key --delay 1 Return Pause
     wait_held
+}
+
+# wait_for_drawing FILE: waits until the window shows FILE while the program draws towards
+# it. The limit is in the program's own processor time (120 s, stretched), so a loaded
+# machine only makes the wait longer; a drawing that never ends still fails it, and so
+# does a routine that has stopped running (asleep for 30 s, stretched) without showing it.
+wait_for_drawing() {
+    local budget=$(( 120000000000 * TIME_SCALE )) rest_limit=$(( 30000 * TIME_SCALE ))
+    local first last now resting_since
+    first=$(program_thread_ns) || return 1
+    last=$first
+    resting_since=$(now_ms)
+    until shows "$1"; do
+        now=$(program_thread_ns) || return 1
+        [ $((now - first)) -lt "$budget" ] || return 1
+        # A few milliseconds of running since the last look is progress; a routine held
+        # or waiting at the end message runs far less.
+        if [ $((now - last)) -gt 5000000 ]; then resting_since=$(now_ms); fi
+        [ $(( $(now_ms) - resting_since )) -lt "$rest_limit" ] || return 1
+        last=$now
+        sleep 0.1
+    done
 }
 
 # hold_again: a held program let go for a few hundredths of a second (the key that ends a
@@ -218,8 +292,7 @@ wait_program_end() {
     wait "$PROGRAM_PID"
     EXIT_CODE=$?
     PROGRAM_PID=
-    # A sanitizer build's report, whatever the exit code (AddressSanitizer's is 1 too).
-    ! grep -q 'SUMMARY: [A-Za-z]*Sanitizer' "$WORK/program.err" || fail "a sanitizer reported on the program"
+    ! sanitizer_report >/dev/null || fail "a sanitizer reported on the program"
 }
 
 # expect_exit_0 MS DESCRIPTION: the program ends within MS with exit code 0.

@@ -65,8 +65,9 @@ start_at_entry
 send_keys "$LONG"
 xdo key --delay 1 Return a b c d e f g h i j k l m n o p Pause
 wait_held
+! same_picture "$WORK/still_b.png" "$WORK/long_end.png" || fail "the keys typed ahead had ended the drawing before Pause held it"
 xdo key q  # ends the pause and is not stored
-wait_until 60000 shows "$WORK/long_end.png" || fail "no \"Press any key to continue\" after keys typed ahead"
+wait_for_drawing "$WORK/long_end.png" || fail "no \"Press any key to continue\" after keys typed ahead"
 keeps 500 program_running || fail "the keys typed ahead ended the program"
 xdo key z
 expect_exit_0 10000 "sixteen keys typed ahead of a long drawing, then one key at the end message"
@@ -84,7 +85,7 @@ top_rows_blank() { shot "$WORK/top.png" && [ "$(convert "$WORK/top.png" -crop 64
 wait_held
 top_rows_blank || fail "the drawing ended while the key was held: this machine needs a longer drawing for the test"
 xdo key q
-wait_until 60000 shows "$WORK/longer_end.png" || fail "no \"Press any key to continue\" after a key held while drawing"
+wait_for_drawing "$WORK/longer_end.png" || fail "no \"Press any key to continue\" after a key held while drawing"
 keeps 500 program_running || fail "the key held while drawing ended the program"
 xdo key z
 expect_exit_0 10000 "a key held while drawing, then one key at the end message"

@@ -22,7 +22,7 @@ partly_drawn || fail "the window does not show the diagram half drawn"
 pass "a partly drawn diagram was shown"
 
 xdo key q
-wait_until 60000 shows "$WORK/picture.png" ||
+wait_for_drawing "$WORK/picture.png" ||
     fail "the finished picture differs from winding-page in $(differing_pixels "$WORK/now.png" "$WORK/picture.png") pixels"
 pass "finished picture equals the page pixel for pixel"
 

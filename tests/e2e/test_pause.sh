@@ -27,7 +27,7 @@ pass "Pause holds the drawing"
 # The key that ends the pause is not stored: it would end the key wait after the picture,
 # and the next key would then end the program instead of showing the end message.
 xdo key x
-wait_until 60000 shows "$WORK/picture.png" || fail "the drawing did not resume to the finished picture"
+wait_for_drawing "$WORK/picture.png" || fail "the drawing did not resume to the finished picture"
 keeps 300 shows "$WORK/picture.png" || fail "the key that ended the pause was stored"
 pass "a key resumes the drawing and is not stored"
 
