@@ -119,10 +119,10 @@ public:
         box_answer answer = cancel;
         for (bool done = false; !done;) {
             if (XPending(d_) == 0) {
-                // The process may be ending (the window closed): the box must not hold it.
-                // A critical box stands on the housekeeping thread, which would only see the
-                // close after the box.
-                if (stop_requested.load() || close_requested.load()) break;
+                // The process may be ending (the window closed, Ctrl+Break): the box must
+                // not hold it. A critical box stands on the housekeeping thread, which would
+                // only carry out the close or the end after the box.
+                if (stop_requested.load() || close_requested.load() || end_requested.load()) break;
                 pollfd p{ConnectionNumber(d_), POLLIN, 0};
                 poll(&p, 1, 50);
                 continue;
