@@ -5,6 +5,7 @@
 // glew.h first: it must come before any other OpenGL header.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "screen/core/events.hpp"
 #include "screen/core/frames.hpp"
 #include "screen/glut/glut_window.hpp"
+#include "screen/glut/lost_display.hpp"
 #include "screen/glut/x11_side.hpp"
 
 namespace {
@@ -215,6 +217,9 @@ void on_special(int, int, int) {
 }
 
 void on_glut_error(const char* format, va_list args) {
+    // freeglut fails too when the display goes away under it ("failed to open display",
+    // "Unable to create OpenGL 1.0 context"): that is said as the lost display.
+    end_if_display_lost();
     // Other threads are running: exit() would tear down what they still use.
     std::fputs("winding-diagram: ", stderr);
     std::vfprintf(stderr, format, args);
@@ -224,13 +229,17 @@ void on_glut_error(const char* format, va_list args) {
 }
 
 // freeglut's own words for a missing display name only the display; say what is wrong.
-// The connection is returned open: closed before freeglut has its own, it could be the
+// The connection stays open for the rest of the process as the witness of the display
+// (a lost display from then on ends the program as such). Closed, it could also be the
 // server's last client, and a server that resets then drops the connections that come next.
-Display* require_display(int argc, char** argv) {
+void require_display(int argc, char** argv) {
     const char* name = nullptr;  // freeglut's -display option, else DISPLAY
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-display") == 0) name = argv[i + 1];
-    if (Display* d = XOpenDisplay(name)) return d;
+    if (Display* d = XOpenDisplay(name)) {
+        keep_display_witness(d);
+        return;
+    }
     const char* tried = name ? name : std::getenv("DISPLAY");
     if (!tried || !*tried)
         std::fputs("winding-diagram: no X display could be opened: DISPLAY is not set\n", stderr);
@@ -257,10 +266,14 @@ screen_host& glut_host() { return the_host; }
 void prepare_window_system() {
     XInitThreads();
     install_x11_error_handler();
+    guard_faults_of_lost_display();
+    // A write to a connection whose server has gone would otherwise end the process by
+    // SIGPIPE, silently, before Xlib could report the broken connection.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void run_window(int& argc, char** argv) {
-    Display* first_connection = require_display(argc, argv);
+    require_display(argc, argv);
     glutInitErrorFunc(on_glut_error);
     // Size and place first, so that a -geometry option given to freeglut still wins.
     // Without a window manager an unplaced window lands at (-1, -1).
@@ -283,8 +296,6 @@ void run_window(int& argc, char** argv) {
     title_dirty.store(false);
     const std::string title = window_title();
     glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
-    set_window_display(DisplayString(glXGetCurrentDisplay()));
-    XCloseDisplay(first_connection);
     main_window_id.store(static_cast<unsigned long>(glXGetCurrentDrawable()));
 
     const GLenum glew = glewInit();

@@ -3,14 +3,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdio>
 
 #include "screen/core/keyboard.hpp"
+#include "screen/glut/lost_display.hpp"
 #include "screen/glut/x11_keys.hpp"
 
 std::atomic<unsigned long> main_window_id{0};
@@ -21,8 +18,6 @@ namespace {
 // slots are plenty: the key watch and one dialog per thread that can show one.
 std::array<std::atomic<Display*>, 8> own_connections{};
 std::atomic<int> errors_told{0};
-// The display the window is on, once it exists (freeglut may have been told -display).
-std::atomic<const std::string*> window_display{nullptr};
 
 int on_x11_error(Display* d, XErrorEvent* e) {
     for (auto& c : own_connections)
@@ -39,22 +34,10 @@ int on_x11_error(Display* d, XErrorEvent* e) {
 
 // A broken connection (the server ended, the network went away) cannot be mended, and
 // Xlib's own handler calls exit(): the destructors of static objects would then free the
-// page under the program and housekeeping threads. Whichever connection notices first
-// ends the process here, at once and without them. The line goes out by write(), not by
-// stdio: another thread may hold the lock of standard error.
+// page under the program and housekeeping threads.
 [[noreturn]] int on_x11_io_error(Display* d) {
-    // Two connections may notice at once (the window's and a box's): one line is enough.
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true)) {
-        const char* name = d ? DisplayString(d) : nullptr;
-        char line[320];
-        const int n = name && *name
-            ? std::snprintf(line, sizeof line, "winding-diagram: the connection to the X display \"%s\" was lost\n", name)
-            : std::snprintf(line, sizeof line, "winding-diagram: the connection to the X display was lost\n");
-        const ssize_t written = write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1));
-        (void)written;  // nothing more can be done if standard error is gone too
-    }
-    _exit(1);
+    const char* name = witness_display_name();
+    end_for_lost_display(name ? name : d ? DisplayString(d) : nullptr);
 }
 
 }  // namespace
@@ -64,15 +47,13 @@ void install_x11_error_handler() {
     XSetIOErrorHandler(on_x11_io_error);
 }
 
-void set_window_display(const char* name) {
-    // Set once, on the window thread; kept for the rest of the process.
-    if (name && !window_display.load()) window_display.store(new std::string(name));
-}
-
 Display* open_own_connection() {
-    const std::string* name = window_display.load();
-    Display* d = XOpenDisplay(name ? name->c_str() : nullptr);
-    if (!d) return nullptr;
+    Display* d = XOpenDisplay(witness_display_name());
+    if (!d) {
+        // Refused because the display has just gone: that is the end, not a missing box.
+        end_if_display_lost();
+        return nullptr;
+    }
     for (auto& c : own_connections) {
         Display* expected = nullptr;
         if (c.compare_exchange_strong(expected, d)) return d;

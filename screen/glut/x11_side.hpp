@@ -13,12 +13,11 @@ extern std::atomic<unsigned long> main_window_id;
 // Installs an error handler that forgives errors on our own connections (a window that
 // vanished under a dialog, focus given back to a window that is gone) and reports those
 // of freeglut's connection on standard error instead of ending the process; and one for a
-// lost connection, on any of them, that says which display was lost and ends the process
-// with exit code 1 without running the destructors of objects that other threads still use.
+// lost connection, on any of them, that ends the process as a lost display does.
 void install_x11_error_handler();
-// The name of the display the window is on: our own connections go there too.
-void set_window_display(const char* name);
-// A connection of our own (its errors forgiven), and its end.
+// A connection of our own (its errors forgiven) to the witness's display, and its end.
+// When the display has gone, opening one ends the process as a lost display does; null
+// when the server refuses for another reason.
 Display* open_own_connection();
 void close_own_connection(Display* d);
 

@@ -1,21 +1,35 @@
-# When the X display goes away under it, the program says which display it lost and ends
-# with exit code 1: in an entry, while drawing, at the finished picture, paused, in full
-# screen and with the critical box open. Never a signal, never a hang.
+# When the X display goes away under it, the program says which display it lost in one
+# line and ends with exit code 1, whatever it was doing: starting up, in an entry, while
+# drawing, at the finished picture, paused, in full screen, with the critical box opening
+# or open. Never a signal, a hang, or a message of its own libraries instead.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 reference "" "$WORK/entry.png"
 reference '4\r24\r1\r' "$WORK/picture.png"
 
-# lose_display SIGNAL DESCRIPTION: the server ends (TERM) or dies (KILL) under the program.
-lose_display() {
-    local display=$DISPLAY
+# kill_display SIGNAL: the server ends (TERM) or dies (KILL) under the program.
+kill_display() {
     kill "-$1" "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
+}
+
+# said_one_line_of_loss DISPLAY: standard error holds exactly one line, naming DISPLAY as
+# lost, or, when it went before the first connection, as not to be opened.
+said_one_line_of_loss() {
+    local lost="winding-diagram: the connection to the X display \"$1\" was lost"
+    local never="winding-diagram: no X display could be opened at \"$1\""
+    [ "$(wc -l <"$WORK/program.err")" = 1 ] && grep -qxF -e "$lost" -e "$never" "$WORK/program.err"
+}
+
+# lose_display SIGNAL DESCRIPTION
+lose_display() {
+    local display=$DISPLAY
+    kill_display "$1"
     wait_program_end 10000
     [ "$EXIT_CODE" = 1 ] || fail "display lost $2: exit code $EXIT_CODE"
-    grep -qxF "winding-diagram: the connection to the X display \"$display\" was lost" "$WORK/program.err" ||
-        fail "display lost $2: no word of the lost display"
+    said_one_line_of_loss "$display" && grep -q 'was lost' "$WORK/program.err" ||
+        fail "display lost $2: not the one line of the lost display"
     pass "display lost $2: exit code 1 ($(head -n 1 "$WORK/program.err"))"
 }
 
@@ -51,3 +65,37 @@ start_at_entry
 kill -FPE "$PROGRAM_PID"
 [ -n "$(visible_window 'Critical Error')" ] || fail "no box captioned \"Critical Error\""
 lose_display KILL "with the critical box open"
+
+# A display lost at any moment of the start-up: freeglut's and the GL library's first
+# requests, the window's creation, the key connection. Steps of 5 ms over the first 80 ms
+# (stretched for a slower build, whose start-up is slower too).
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
+step=$((5 * TIME_SCALE))
+for signal in KILL TERM; do
+    for ((ms = 0; ms <= 80 * TIME_SCALE; ms += step)); do
+        start_xvfb
+        display=$DISPLAY
+        "$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
+        PROGRAM_PID=$!
+        sleep "$(seconds "$ms")"
+        kill_display "$signal"
+        wait_program_end 10000
+        [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" ||
+            fail "display lost (${signal}) $ms ms after the start: exit code $EXIT_CODE"
+    done
+done
+pass "display lost 0 to $((80 * TIME_SCALE)) ms after the start, by KILL and TERM: exit code 1 and one line each time"
+
+# And while the critical box opens on its own connection.
+for ((ms = 0; ms <= 40 * TIME_SCALE; ms += step)); do
+    start_xvfb
+    start_at_entry
+    display=$DISPLAY
+    kill -FPE "$PROGRAM_PID"
+    sleep "$(seconds "$ms")"
+    kill_display KILL
+    wait_program_end 10000
+    [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" && grep -q 'was lost' "$WORK/program.err" ||
+        fail "display lost $ms ms after the arithmetic fault: exit code $EXIT_CODE"
+done
+pass "display lost 0 to $((40 * TIME_SCALE)) ms after the arithmetic fault: exit code 1 and one line each time"
