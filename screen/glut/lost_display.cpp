@@ -54,9 +54,10 @@ bool in_own_code(const void* context) {
     const auto pc = static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
     return pc >= own_code_begin.load() && pc < own_code_end.load();
 #else
-    // Where the faulting instruction cannot be read, every fault counts as a library's.
+    // Where the faulting instruction is not read, no fault is taken for a library's: a
+    // crash stays a crash.
     (void)context;
-    return false;
+    return true;
 #endif
 }
 
