@@ -49,11 +49,7 @@ e2e_cleanup() {
     # Only what this script started, by process id.
     local p
     for p in "${REFERENCE_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    if [ "$status" = 0 ]; then
-        (retire_program) || status=1
-    elif [ -n "$PROGRAM_PID" ]; then
-        kill -9 "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null
-    fi
+    (retire_program) || status=1
     if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
     rm -rf "$WORK"
     exit "$status"

@@ -26,7 +26,6 @@ box_ok() {
     xdo key Return
 }
 box_close_button() { "$CLOSE_TOOL" "$BOX" 2>>"$WORK/xdotool.err" || fail "x11-close failed on the box"; }
-window_close_button() { close_button; }
 ctrl_break() {
     focus_window
     xdo key ctrl+Pause
@@ -36,7 +35,7 @@ start_xvfb
 reference "" "$WORK/entry.png"
 
 for phase in in_an_entry during_a_drawing while_paused; do
-    for way in box_ok box_close_button window_close_button ctrl_break; do
+    for way in box_ok box_close_button close_button ctrl_break; do
         start_at_entry
         $phase
         critical_box

@@ -14,12 +14,13 @@ kill_display() {
     XVFB_PID=
 }
 
-# said_one_line_of_loss DISPLAY: standard error holds exactly one line, naming DISPLAY as
-# lost, or, when it went before the first connection, as not to be opened.
+# said_one_line_of_loss DISPLAY [OR_NEVER]: standard error holds exactly one line, naming
+# DISPLAY as lost, or with OR_NEVER (the display may have gone before the first connection)
+# as not to be opened.
 said_one_line_of_loss() {
-    local lost="winding-diagram: the connection to the X display \"$1\" was lost"
-    local never="winding-diagram: no X display could be opened at \"$1\""
-    [ "$(wc -l <"$WORK/program.err")" = 1 ] && grep -qxF -e "$lost" -e "$never" "$WORK/program.err"
+    local said=(-e "winding-diagram: the connection to the X display \"$1\" was lost")
+    [ $# -lt 2 ] || said+=(-e "winding-diagram: no X display could be opened at \"$1\"")
+    [ "$(wc -l <"$WORK/program.err")" = 1 ] && grep -qxF "${said[@]}" "$WORK/program.err"
 }
 
 # lose_display SIGNAL DESCRIPTION
@@ -28,7 +29,7 @@ lose_display() {
     kill_display "$1"
     wait_program_end 10000
     [ "$EXIT_CODE" = 1 ] || fail "display lost $2: exit code $EXIT_CODE"
-    said_one_line_of_loss "$display" && grep -q 'was lost' "$WORK/program.err" ||
+    said_one_line_of_loss "$display" ||
         fail "display lost $2: not the one line of the lost display"
     pass "display lost $2: exit code 1 ($(head -n 1 "$WORK/program.err"))"
 }
@@ -80,7 +81,7 @@ for signal in KILL TERM; do
         sleep "$(seconds "$ms")"
         kill_display "$signal"
         wait_program_end 10000
-        [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" ||
+        [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" or_never ||
             fail "display lost (${signal}) $ms ms after the start: exit code $EXIT_CODE"
     done
 done
@@ -95,7 +96,7 @@ for ((ms = 0; ms <= 40 * TIME_SCALE; ms += step)); do
     sleep "$(seconds "$ms")"
     kill_display KILL
     wait_program_end 10000
-    [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" && grep -q 'was lost' "$WORK/program.err" ||
+    [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" ||
         fail "display lost $ms ms after the arithmetic fault: exit code $EXIT_CODE"
 done
 pass "display lost 0 to $((40 * TIME_SCALE)) ms after the arithmetic fault: exit code 1 and one line each time"
