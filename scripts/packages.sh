@@ -6,9 +6,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libglew-dev libgl-dev libx11-dev libpng-dev zlib1g-dev
   console-data
-  xvfb xauth xdotool x11-utils x11-apps imagemagick xfonts-base
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils iproute2 imagemagick xfonts-base
 )
-if [ "${WINDING_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
+# The full run (scripts/test.sh without WINDING_QUICK): the fuzzers, and the aarch64 compiler
+# for the fault guard's other branch.
+if [ "${WINDING_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev g++-aarch64-linux-gnu); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

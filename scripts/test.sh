@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
 #   1. the unit and routine tests and the end-to-end tests of the real window under Xvfb;
-#   2. a bounded run of each libFuzzer target (60 s each) from the corpora in fuzz/corpus;
+#   2. a bounded run of each libFuzzer target (60 s each) from the corpora in fuzz/corpus,
+#      and the fault guard compiled for aarch64;
 #   3. the unit and routine tests and the end-to-end tests again, against builds under
 #      AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer.
 # WINDING_QUICK=1 runs step 1 only.
@@ -39,6 +40,16 @@ for target in entry entry_check draw_line; do
   echo "fuzz_$target: longest input in the corpus: $(find "$work" -type f -printf '%s\n' | sort -n | tail -1) bytes"
   rm -rf "$work" "$log"
 done
+
+echo "== the fault guard for aarch64"
+# Where the faulting instruction lies is read from the processor's own signal context; this
+# machine runs only the x86-64 branch, so the aarch64 one is at least compiled, warnings on.
+include=$(mktemp -d)
+ln -s /usr/include/X11 "$include/X11"  # headers only, the same on every processor
+aarch64-linux-gnu-g++ -std=c++20 -Wall -Wextra -Werror -c -I"$here" -I"$include" \
+  "$here/screen/glut/lost_display.cpp" -o "$include/lost_display.o"
+rm -rf "$include"
+echo "compiled"
 
 # The sanitizer builds include the window program: the end-to-end tests run it under each,
 # with the reference pages of the ordinary build. The build itself gives the tests their

@@ -6,6 +6,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "screen/core/one_end.hpp"
+
 void process_host::sleep_ms(int ms) {
     if (ms <= 0)
         std::this_thread::yield();
@@ -18,6 +20,7 @@ void process_host::park_program_thread() {
 }
 
 void process_host::end_process(int code) {
+    begin_the_end(code);
     std::fflush(nullptr);
     _exit(code);
 }

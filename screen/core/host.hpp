@@ -33,7 +33,8 @@ public:
 
 // A host for a real process: real sleeps, a stopped program thread that sleeps until the
 // process ends around it, and an end through _exit (never exit(): other threads, the
-// window's loop among them, are still running).
+// window's loop among them, are still running) unless another end is already under way
+// (one_end.hpp).
 class process_host : public screen_host {
 public:
     void sleep_ms(int ms) override;

@@ -248,8 +248,7 @@ bios_key translate_key(const key_press& k) {
 }
 
 void key_pressed(const key_press& k) {
-    // Ctrl+Pause is Break on the PC keyboard.
-    if (k.key == special_key::brk || (k.key == special_key::pause && (k.modifiers & mod_ctrl))) {
+    if (is_break(k)) {
         end_requested.store(1);
         return;
     }

@@ -56,6 +56,11 @@ inline bios_key translate_special_key(special_key key, uint32_t modifiers) {
     return translate_key(key_press{key, 0, modifiers});
 }
 
+// Ctrl+Break: the Break key, or Pause with Ctrl, which is Break on the PC keyboard.
+inline bool is_break(const key_press& k) {
+    return k.key == special_key::brk || (k.key == special_key::pause && (k.modifiers & mod_ctrl));
+}
+
 // The handling of one key press on the window thread, in the order of the rules:
 // Ctrl+Break, Pause, the key that ends a pause, Alt+Enter, modifiers, everything else.
 void key_pressed(const key_press& k);

@@ -22,6 +22,7 @@
 #include "screen/core/display_rules.hpp"
 #include "screen/core/events.hpp"
 #include "screen/core/frames.hpp"
+#include "screen/core/one_end.hpp"
 #include "screen/glut/glut_window.hpp"
 #include "screen/glut/lost_display.hpp"
 #include "screen/glut/x11_side.hpp"
@@ -45,10 +46,13 @@ int shown_w = 0, shown_h = 0;
 std::vector<uint32_t> staging;
 int saved_x = 0, saved_y = 0;
 bool key_watch_on = false;
+int ticks = 0;
 
 constexpr int first_redraw_ms = 8;
 constexpr int redraw_interval_ms = 12;
 constexpr int redraw_rest_ms = 4;
+// About once a second: what the server sends every client comes rarely and in small events.
+constexpr int witness_reading_ticks = 64;
 
 int power_of_two_at_least(int n) {
     int p = 1;
@@ -184,6 +188,7 @@ void redraw_timer(int) {
     // freeglut destroys a closed window at once, yet its timers may still fire.
     if (closed || glutGetWindow() == 0) return;
     if (key_watch_on) key_watch_poll();
+    if (++ticks % witness_reading_ticks == 0) drop_witness_events();
     correction_tick(display);
     if (title_dirty.exchange(false)) apply_title();
     for (int32_t n = presentation_steps_asked.exchange(0); n > 0; --n) step_presentation(display);
@@ -216,16 +221,28 @@ void on_special(int, int, int) {
     if (key_watch_on) key_watch_poll();
 }
 
-void on_glut_error(const char* format, va_list args) {
-    // freeglut fails too when the display goes away under it ("failed to open display",
-    // "Unable to create OpenGL 1.0 context"): that is said as the lost display.
-    end_if_display_lost();
-    // Other threads are running: exit() would tear down what they still use.
+// A failure at start-up: one line on standard error and exit code 1, unless another end is
+// under way. Other threads are running: exit() would tear down what they still use.
+[[noreturn]] void fail_to_start(const char* format, va_list args) {
+    begin_the_end(1);
     std::fputs("winding-diagram: ", stderr);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     std::fflush(nullptr);
     _exit(1);
+}
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void fail_to_start(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    fail_to_start(format, args);
+}
+
+void on_glut_error(const char* format, va_list args) {
+    // freeglut fails too when the display goes away under it ("failed to open display",
+    // "Unable to create OpenGL 1.0 context"): that is said as the lost display.
+    end_if_display_lost();
+    fail_to_start(format, args);
 }
 
 // freeglut's own words for a missing display name only the display; say what is wrong.
@@ -241,12 +258,8 @@ void require_display(int argc, char** argv) {
         return;
     }
     const char* tried = name ? name : std::getenv("DISPLAY");
-    if (!tried || !*tried)
-        std::fputs("winding-diagram: no X display could be opened: DISPLAY is not set\n", stderr);
-    else
-        std::fprintf(stderr, "winding-diagram: no X display could be opened at \"%s\"\n", tried);
-    std::fflush(nullptr);
-    _exit(1);
+    if (!tried || !*tried) fail_to_start("no X display could be opened: DISPLAY is not set");
+    fail_to_start("no X display could be opened at \"%s\"", tried);
 }
 
 class glut_screen_host final : public process_host {
@@ -288,11 +301,8 @@ void run_window(int& argc, char** argv) {
     glutInitWindowSize(std::min(glutGet(GLUT_INIT_WINDOW_WIDTH), first_size_max),
                        std::min(glutGet(GLUT_INIT_WINDOW_HEIGHT), first_size_max));
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
-        std::fputs("winding-diagram: no RGBA, double-buffered display mode with a depth buffer\n", stderr);
-        std::fflush(nullptr);
-        _exit(1);
-    }
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE))
+        fail_to_start("no RGBA, double-buffered display mode with a depth buffer");
     title_dirty.store(false);
     const std::string title = window_title();
     glutCreateWindow(title.empty() ? "Untitled" : title.c_str());

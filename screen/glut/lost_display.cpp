@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "screen/core/one_end.hpp"
+
 namespace {
 
 struct witness {
@@ -49,16 +51,27 @@ int note_own_code(dl_phdr_info* info, size_t, void*) {
     return 1;  // the executable is all we need
 }
 
-bool in_own_code(const void* context) {
+// The address of the faulting instruction, on the processors whose signal context we read.
+bool faulting_instruction(const void* context, uintptr_t& pc) {
+    [[maybe_unused]] const auto* c = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
-    const auto pc = static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-    return pc >= own_code_begin.load() && pc < own_code_end.load();
+    pc = static_cast<uintptr_t>(c->uc_mcontext.gregs[REG_RIP]);
+    return true;
+#elif defined(__aarch64__)
+    pc = static_cast<uintptr_t>(c->uc_mcontext.pc);
+    return true;
 #else
+    (void)pc;
+    return false;
+#endif
+}
+
+bool in_own_code(const void* context) {
+    uintptr_t pc = 0;
     // Where the faulting instruction is not read, no fault is taken for a library's: a
     // crash stays a crash.
-    (void)context;
-    return true;
-#endif
+    if (!faulting_instruction(context, pc)) return true;
+    return pc >= own_code_begin.load() && pc < own_code_end.load();
 }
 
 struct sigaction before_segv {}, before_bus {};
@@ -104,18 +117,24 @@ bool display_hung_up(int wait_ms) {
     return n > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
+void drop_witness_events() {
+    const witness* w = the_witness.load();
+    if (!w || !w->display) return;
+    while (XPending(w->display) > 0) {
+        XEvent e;
+        XNextEvent(w->display, &e);
+    }
+}
+
 void end_if_display_lost() {
     const witness* w = the_witness.load();
     if (w && w->display) XSync(w->display, False);
 }
 
 void end_for_lost_display(const char* name) {
-    static std::atomic<bool> told{false};
-    if (told.exchange(true)) {
-        // Another thread is writing the line and will end the process; ending here could
-        // end it before the line is out.
-        for (;;) pause();
-    }
+    // Another end under way (a second connection that noticed too, Ctrl+Break) is waited
+    // for: ending here could cut its words off, or add this line to an ordinary end.
+    begin_the_end(1);
     char line[512];  // a name longer than 300 bytes is cut: the line still says what happened
     size_t n = append(line, 0, "winding-diagram: the connection to the X display", 100);
     if (name && *name) {
@@ -124,8 +143,14 @@ void end_for_lost_display(const char* name) {
         n = append(line, n, "\"", 1);
     }
     n = append(line, n, " was lost\n", 20);
-    // write(), not stdio: another thread may hold the lock of standard error.
+    // write(), not stdio: another thread may hold the lock of standard error. A line that
+    // cannot go out in time (a pipe that nobody reads, a terminal stopped with Ctrl+S) is
+    // given up: the process still ends.
     for (size_t done = 0; done < n;) {
+        pollfd p{STDERR_FILENO, POLLOUT, 0};
+        const int ready = poll(&p, 1, end_time_left_ms());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         const ssize_t w = write(STDERR_FILENO, line + done, n - done);
         if (w > 0)
             done += static_cast<size_t>(w);
@@ -141,7 +166,9 @@ void guard_faults_of_lost_display() {
     dl_iterate_phdr(note_own_code, nullptr);
     struct sigaction a {};
     a.sa_sigaction = on_fault;
-    a.sa_flags = SA_SIGINFO;
+    // On the alternate stack where there is one (a sanitizer's): a stack overflow must still
+    // reach the handler that reports it. Without one it stays the plain SIGSEGV it was.
+    a.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&a.sa_mask);
     sigaction(SIGSEGV, &a, &before_segv);
     sigaction(SIGBUS, &a, &before_bus);

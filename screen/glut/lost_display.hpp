@@ -19,19 +19,29 @@ const char* witness_display_name();
 // noticed may be a little ahead of the witness. Async-signal-safe.
 bool display_hung_up(int wait_ms);
 
+// Reads and drops what the server sends to every client, the witness too (a changed
+// keyboard or pointer mapping): unread, it would fill the witness's socket and then pile
+// up in the server. Called now and then on the window thread; a display gone by then ends
+// the process as below.
+void drop_witness_events();
+
 // A round trip on the witness: if the display is gone, Xlib's handler for a broken
 // connection ends the process as below; otherwise it returns.
 void end_if_display_lost();
 
 // Writes "winding-diagram: the connection to the X display "NAME" was lost" to standard
 // error and ends the process with exit code 1 at once, without the destructors of objects
-// that other threads still use. A later caller (a second connection that noticed at the
-// same moment) waits for the first caller's end rather than cutting its line off.
-// Async-signal-safe.
+// that other threads still use. It is one of the process's ends (one_end.hpp): when another
+// end is already under way (a second connection that noticed at the same moment, Ctrl+Break)
+// that one decides, and this caller waits for it. A line that cannot be written within
+// end_wait_ms is given up. Async-signal-safe.
 [[noreturn]] void end_for_lost_display(const char* name);
 
-// A fault (SIGSEGV, SIGBUS) outside the program's own code, once the witness shows the
-// display gone, becomes the end above: the system's GL library reads replies that never
-// came. Every other fault stays the crash it is, with its signal and core dump, or goes to
-// the handler that was there before (a sanitizer's).
+// A fault (SIGSEGV, SIGBUS) raised by the processor outside the program's own executable
+// (in the C library, Xlib, the GL driver, a sanitizer's runtime: any shared library) becomes
+// the end above once the witness shows the display gone: a library that goes on with
+// replies that never came may fault anywhere. Every other fault stays the crash it is, with
+// its signal and core dump, or goes to the handler that was there before (a sanitizer's).
+// Where the faulting instruction is not read (processors other than x86-64 and aarch64)
+// every fault stays a crash.
 void guard_faults_of_lost_display();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/core/events.hpp"
+#include "screen/glut/x11_keys.hpp"
 #include "screen/glut/x11_side.hpp"
 
 namespace {
@@ -140,7 +141,13 @@ public:
                 KeySym sym = NoSymbol;
                 char buffer[8];
                 XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr);
-                if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) {
+                // The box has the keyboard, so Ctrl+Break comes here: it ends the program
+                // as it does in the window, whichever thread waits on the box.
+                if (is_break(key_press_of(sym, e.xkey.state))) {
+                    end_requested.store(1);
+                    answer = cancel;
+                    done = true;
+                } else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) {
                     answer = buttons_[focused_].answer;
                     done = true;
                 } else if (sym == XK_Escape) {

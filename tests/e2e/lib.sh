@@ -34,14 +34,18 @@ sanitizer_report() {
     grep -E '(ERROR|WARNING|SUMMARY): [A-Za-z]*Sanitizer|runtime error: ' "$WORK/program.err" 2>/dev/null
 }
 
-# retire_program: a program the test has left running is killed, and what it said on
-# standard error until then must hold no sanitizer report.
+# retire_program: a program the test has left running is killed. It must still have been
+# running (a program that died on its own, a crash without a report among them, fails the
+# test), and what it said on standard error until then must hold no sanitizer report.
 retire_program() {
     [ -n "$PROGRAM_PID" ] || return 0
+    local had_ended=0
+    program_ended && had_ended=1
     kill -9 "$PROGRAM_PID" 2>/dev/null
     wait "$PROGRAM_PID" 2>/dev/null
     PROGRAM_PID=
     ! sanitizer_report >/dev/null || fail "a sanitizer reported on the program"
+    [ "$had_ended" = 0 ] || fail "the program had ended on its own while the test still counted on it"
 }
 
 e2e_cleanup() {
@@ -69,6 +73,8 @@ fail() {
 pass() { echo "ok: $*"; }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# seconds MS: MS milliseconds as sleep takes them.
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
 
 # wait_until MS COMMAND...: runs COMMAND every 100 ms until it succeeds; fails after MS
 # (stretched by E2E_TIME_SCALE).
@@ -232,14 +238,23 @@ held() {
 # wait_held: after a Pause, waits until the program is held.
 wait_held() { wait_until 15000 held || fail "Pause did not hold the program"; }
 
-# hold_after_enter KEYS: types KEYS, then Enter with Pause right behind it, and waits until
-# the program is held. Pause holds at the next event check, so whatever the machine's
-# speed the routine stops before it has drawn much, or at the latest at the key wait.
+# hold_after_enter KEYS [TYPED_BEFORE]: types KEYS, then Enter with Pause right behind it,
+# and waits until the program is held past the entry. Pause holds at the next event check,
+# so whatever the machine's speed the routine stops before it has drawn much, or at the
+# latest at the key wait. A program waiting in its entry rests as a held one does; one
+# that took the Enter has left it, and its picture is no longer the entry with the keys
+# typed (TYPED_BEFORE and KEYS), cursor and all.
 hold_after_enter() {
+    local typed=$WORK/typed.png
+    "$PAGE_TOOL" --keys "${2:-}$1" --out "$typed" >/dev/null 2>"$typed.err" ||
+        fail "winding-page failed: $(cat "$typed.err")"
     send_keys "$1"
     xdo key --delay 1 Return Pause
-    wait_held
+    wait_until 15000 held_past "$typed" && return
+    if held; then fail "the program rests in its entry: the drawing did not begin"; fi
+    fail "Pause did not hold the program"
 }
+held_past() { held && ! same_picture "$WORK/still_b.png" "$1"; }
 
 # wait_for_drawing FILE: waits until the window shows FILE while the program draws towards
 # it. The limit is in the program's own processor time (120 s, stretched), so a loaded

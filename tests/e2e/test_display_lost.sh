@@ -1,7 +1,9 @@
 # When the X display goes away under it, the program says which display it lost in one
 # line and ends with exit code 1, whatever it was doing: starting up, in an entry, while
 # drawing, at the finished picture, paused, in full screen, with the critical box opening
-# or open. Never a signal, a hang, or a message of its own libraries instead.
+# or open, with standard error a pipe that nobody reads any more. Never a signal, a hang,
+# or a message of its own libraries instead. Ctrl+Break at the same moment gives either end,
+# never a mixture of the two.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 reference "" "$WORK/entry.png"
@@ -70,7 +72,6 @@ lose_display KILL "with the critical box open"
 # A display lost at any moment of the start-up: freeglut's and the GL library's first
 # requests, the window's creation, the key connection. Steps of 5 ms over the first 80 ms
 # (stretched for a slower build, whose start-up is slower too).
-seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
 step=$((5 * TIME_SCALE))
 for signal in KILL TERM; do
     for ((ms = 0; ms <= 80 * TIME_SCALE; ms += step)); do
@@ -100,3 +101,37 @@ for ((ms = 0; ms <= 40 * TIME_SCALE; ms += step)); do
         fail "display lost $ms ms after the arithmetic fault: exit code $EXIT_CODE"
 done
 pass "display lost 0 to $((40 * TIME_SCALE)) ms after the arithmetic fault: exit code 1 and one line each time"
+
+# Standard error a pipe whose reader has gone (a log viewer closed): the line cannot be said,
+# and the process still ends with exit code 1, not by the signal of a broken pipe.
+start_xvfb
+mkfifo "$WORK/nobody_reads"
+exec 4<>"$WORK/nobody_reads"  # a reader for a moment, so that the program can open it
+"$PROGRAM" >"$WORK/program.out" 2>"$WORK/nobody_reads" 4<&- &
+PROGRAM_PID=$!
+exec 4<&-
+WID=$(visible_window "$TITLE")
+[ -n "$WID" ] || fail "no viewable window titled \"$TITLE\""
+kill_display KILL
+wait_program_end 10000
+[ "$EXIT_CODE" = 1 ] || fail "display lost with standard error a broken pipe: exit code $EXIT_CODE"
+pass "display lost with standard error a broken pipe: exit code 1"
+
+# Ctrl+Break, and the display lost a moment later: whichever end comes first decides, exit
+# code 0 with nothing said, or exit code 1 with the one line.
+for ((ms = 0; ms <= 20; ms += 2)); do
+    start_xvfb
+    start_at_entry
+    display=$DISPLAY
+    xdo key ctrl+Pause
+    sleep "$(seconds "$ms")"
+    kill_display KILL
+    wait_program_end 10000
+    if [ "$EXIT_CODE" = 0 ]; then
+        [ ! -s "$WORK/program.err" ] || fail "Ctrl+Break, display lost $ms ms later: exit code 0, yet it said something"
+    else
+        [ "$EXIT_CODE" = 1 ] && said_one_line_of_loss "$display" ||
+            fail "Ctrl+Break, display lost $ms ms later: exit code $EXIT_CODE"
+    fi
+done
+pass "Ctrl+Break with the display lost 0 to 20 ms later: one end each time"

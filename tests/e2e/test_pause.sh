@@ -19,7 +19,7 @@ pass "Caps Lock ends a pause and is not stored"
 
 # Held at once after the last Enter, then let go for a moment and held again mid-drawing:
 # the picture stands still, unfinished.
-hold_after_enter '\r250000\r1'
+hold_after_enter '\r250000\r1' 2
 hold_again
 same_picture "$WORK/still_b.png" "$WORK/picture.png" && fail "the drawing was finished before Pause held it"
 pass "Pause holds the drawing"
