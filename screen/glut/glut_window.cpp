@@ -188,7 +188,10 @@ void redraw_timer(int) {
     // freeglut destroys a closed window at once, yet its timers may still fire.
     if (closed || glutGetWindow() == 0) return;
     if (key_watch_on) key_watch_poll();
-    if (++ticks % witness_reading_ticks == 0) drop_witness_events();
+    if (++ticks == witness_reading_ticks) {
+        ticks = 0;
+        drop_witness_events();
+    }
     correction_tick(display);
     if (title_dirty.exchange(false)) apply_title();
     for (int32_t n = presentation_steps_asked.exchange(0); n > 0; --n) step_presentation(display);
