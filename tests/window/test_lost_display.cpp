@@ -103,7 +103,7 @@ struct ending {
 };
 
 struct outcome {
-    char ready = 0;  // 'r' once every end rested in the child
+    size_t rested = 0;  // how many of the ends came to rest in the child, one after the other
     bool ended = false;
     int status = 0;
     std::string out, err;
@@ -135,16 +135,22 @@ outcome run(const ending& e) {
                 begin(kind);
             }).detach();
             wait_until_sleeping(*tid);
+            const ssize_t told = write(ready[1], "r", 1);
+            (void)told;
         }
-        const ssize_t told = write(ready[1], "r", 1);
-        (void)told;
         for (;;) pause();
     }
     close(out[1]);
     close(err[1]);
     close(ready[1]);
     outcome r;
-    while (read(ready[0], &r.ready, 1) < 0 && errno == EINTR) {
+    // Until every end rests, or the child has ended and the pipe says so.
+    for (char c; r.rested < e.ends.size();) {
+        const ssize_t n = read(ready[0], &c, 1);
+        if (n == 1)
+            ++r.rested;
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     // Far beyond any end's own wait: only a process that never ends meets it.
     const auto limit = std::chrono::steady_clock::now() + 60s;
@@ -181,6 +187,17 @@ std::string describe(int status) {
     return "status " + std::to_string(status);
 }
 
+// What happened when an end did not come to rest: the ends before it did, so it is the one
+// that never did, or that ended the process instead of waiting.
+std::string end_that_did_not_rest(const outcome& r, size_t ends) {
+    const std::string which = r.rested == 0 ? (ends == 1 ? "the only end" : "the first end")
+                                            : "end " + std::to_string(r.rested + 1) + " of " + std::to_string(ends);
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == gave_up_waiting)
+        return which + " never came to rest: the child gave up waiting for it";
+    if (r.rested == 0) return which + " ended the process at once, without waiting (" + describe(r.status) + ")";
+    return which + " ended the process under the first (" + describe(r.status) + ")";
+}
+
 TEST(process_end, the_first_end_decides_and_a_later_one_waits_for_it_but_not_for_good) {
     using enum end_kind;
     const ending endings[] = {
@@ -200,10 +217,8 @@ TEST(process_end, the_first_end_decides_and_a_later_one_waits_for_it_but_not_for
             ADD_FAILURE() << "the process never ended";
             continue;
         }
-        if (r.ready != 'r') {
-            const bool gave_up = WIFEXITED(r.status) && WEXITSTATUS(r.status) == gave_up_waiting;
-            ADD_FAILURE() << (gave_up ? "an end never came to rest: the child gave up waiting for it"
-                                      : "a later end ended the process under the first (" + describe(r.status) + ")");
+        if (r.rested < e.ends.size()) {
+            ADD_FAILURE() << end_that_did_not_rest(r, e.ends.size());
             continue;
         }
         EXPECT_EQ(describe(r.status), "exit code " + std::to_string(e.exit_code));
