@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libglew-dev libgl-dev libx11-dev libpng-dev zlib1g-dev
   console-data
-  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils iproute2 imagemagick xfonts-base
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils x11-xkb-utils iproute2 imagemagick xfonts-base
 )
 # The full run (scripts/test.sh without WINDING_QUICK): the fuzzers, and the aarch64 compiler
 # for the fault guard's other branch.

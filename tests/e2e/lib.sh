@@ -7,6 +7,9 @@
 # a test that passes waits no longer for it, since every wait ends with its condition.
 # A limit only catches a hang: waits for a drawing count the program's own processor time,
 # not the wall clock, so a loaded machine makes them longer, never failed.
+# Until a test has seen the program end as it expected, it counts on the program: a program
+# that has ended by then fails the test at the first wait, screenshot or key that finds it
+# gone, and its end is what the failure says first, whatever the test was checking.
 set -u
 
 if [ $# -lt 3 ]; then
@@ -26,34 +29,33 @@ WID=
 EXIT_CODE=
 REFERENCE_PIDS=()
 TIME_SCALE=${E2E_TIME_SCALE:-1}
+CLEANING_UP=
+SANITIZER_LINE='(ERROR|WARNING|SUMMARY): [A-Za-z]*Sanitizer|runtime error: '
 
 # sanitizer_report: the lines of a sanitizer's report in the program's standard error, if
 # any: AddressSanitizer's and ThreadSanitizer's (whatever the exit code: AddressSanitizer's
 # is 1, as a lost display's) and UndefinedBehaviorSanitizer's, which has no summary line.
-sanitizer_report() {
-    grep -E '(ERROR|WARNING|SUMMARY): [A-Za-z]*Sanitizer|runtime error: ' "$WORK/program.err" 2>/dev/null
-}
+sanitizer_report() { grep -E "$SANITIZER_LINE" "$WORK/program.err" 2>/dev/null; }
 
 # retire_program: a program the test has left running is killed. It must still have been
 # running (a program that died on its own, a crash without a report among them, fails the
 # test), and what it said on standard error until then must hold no sanitizer report.
 retire_program() {
     [ -n "$PROGRAM_PID" ] || return 0
-    local had_ended=0
-    program_ended && had_ended=1
+    program_must_run || return 1
     kill -9 "$PROGRAM_PID" 2>/dev/null
     wait "$PROGRAM_PID" 2>/dev/null
     PROGRAM_PID=
     ! sanitizer_report >/dev/null || fail "a sanitizer reported on the program"
-    [ "$had_ended" = 0 ] || fail "the program had ended on its own while the test still counted on it"
 }
 
 e2e_cleanup() {
     local status=$?
+    CLEANING_UP=1  # a failure found now is told, and the cleaning goes on
     # Only what this script started, by process id.
     local p
     for p in "${REFERENCE_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-    (retire_program) || status=1
+    retire_program || status=1
     if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
     rm -rf "$WORK"
     exit "$status"
@@ -61,28 +63,62 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 
+# fail MESSAGE: the test fails, with MESSAGE, or with the program's own end where it has gone
+# while the test still counted on it. During the cleaning it returns 1 instead of ending.
 fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$WORK/program.err" ]; then sed 's/^/  program stderr: /' "$WORK/program.err" >&2; fi
-    if [ -s "$WORK/xdotool.err" ]; then sed 's/^/  xdotool stderr: /' "$WORK/xdotool.err" >&2; fi
+    if program_gone; then
+        say_program_end
+    else
+        echo "FAIL: $*" >&2
+        if [ -s "$WORK/program.err" ]; then sed 's/^/  program stderr: /' "$WORK/program.err" >&2; fi
+        if [ -s "$WORK/xdotool.err" ]; then sed 's/^/  xdotool stderr: /' "$WORK/xdotool.err" >&2; fi
+    fi
     if [ -d "$WORK" ] && ls "$WORK"/*.png >/dev/null 2>&1 && [ -n "${E2E_KEEP:-}" ]; then
         mkdir -p "$E2E_KEEP" && cp "$WORK"/*.png "$E2E_KEEP"/ && echo "  screenshots kept in $E2E_KEEP" >&2
     fi
+    [ -z "$CLEANING_UP" ] || return 1
     exit 1
 }
 pass() { echo "ok: $*"; }
+
+# say_program_end: the one line of how the program ended, the signal by name where a signal
+# ended it, the line of the test that found it gone, and the end of what it said: from the
+# first line of a sanitizer's report on (its banner, where it has one), or else its last 20
+# lines. The test no longer counts on the program. It is called from the test's own shell,
+# the only one that can wait for it.
+say_program_end() {
+    local first i after=
+    take_program_end
+    ! sanitizer_report >/dev/null || after=", after a sanitizer's report"
+    echo "FAIL: the program ended on its own: $END$after" >&2
+    for ((i = 1; i < ${#BASH_SOURCE[@]}; i++)); do
+        if [ "${BASH_SOURCE[i]##*/}" != lib.sh ]; then
+            echo "  found gone at ${BASH_SOURCE[i]##*/} line ${BASH_LINENO[i - 1]}" >&2
+            break
+        fi
+    done
+    first=$(grep -n -m 1 -E "$SANITIZER_LINE|Sanitizer:DEADLYSIGNAL|^==+$" "$WORK/program.err" 2>/dev/null | cut -d : -f 1)
+    if [ -n "$first" ]; then tail -n "+$first" "$WORK/program.err" | head -n 100; else tail -n 20 "$WORK/program.err"; fi |
+        sed 's/^/  program stderr: /' >&2
+}
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # seconds MS: MS milliseconds as sleep takes them.
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }'; }
 
 # wait_until MS COMMAND...: runs COMMAND every 100 ms until it succeeds; fails after MS
-# (stretched by E2E_TIME_SCALE).
+# (stretched by E2E_TIME_SCALE). A program the test counts on that has gone brings nothing
+# about any more: after one last look at COMMAND (a wait for its end holds then), the test
+# fails at once with that end.
 wait_until() {
     local limit=$(( $1 * TIME_SCALE ))
     shift
     local end=$(( $(now_ms) + limit ))
     until "$@"; do
+        if program_gone; then
+            "$@" && return 0
+            fail "the program has gone"
+        fi
         [ "$(now_ms)" -lt "$end" ] || return 1
         sleep 0.1
     done
@@ -101,10 +137,14 @@ keeps() {
     "$@"
 }
 
+# bounded COMMAND...: an X tool that could wait on a window for good ends within its limit.
+bounded() { timeout $(( 20 * TIME_SCALE )) "$@"; }
+
 # xdo ARGS...: xdotool, whose own words are kept for the failure message, so that a refused
-# connection can be told from a fault of the program.
+# connection can be told from a fault of the program. No key goes to a program that has gone.
 xdo() {
-    timeout $(( 20 * TIME_SCALE )) xdotool "$@" 2>>"$WORK/xdotool.err" ||
+    program_must_run
+    bounded xdotool "$@" 2>>"$WORK/xdotool.err" ||
         fail "xdotool $* failed (exit code $?)"
 }
 
@@ -123,11 +163,14 @@ start_xvfb() {
     export DISPLAY
 }
 
-# visible_window NAME: the first viewable window whose title is exactly NAME, waited for.
-# A window is named before it is mapped, and a window that is not viewable takes no focus.
-visible_window() {
-    timeout $(( 20 * TIME_SCALE )) xdotool search --sync --onlyvisible --name "^$1\$" 2>>"$WORK/xdotool.err" |
-        head -n 1
+# find_window NAME: waits until a window titled exactly NAME is viewable and sets WINDOW to
+# the first such. A window is named before it is mapped, and one not viewable takes no focus.
+find_window() {
+    wait_until 20000 window_viewable "$1" || fail "no viewable window titled \"$1\""
+}
+window_viewable() {
+    WINDOW=$(bounded xdotool search --onlyvisible --name "^$1\$" 2>>"$WORK/xdotool.err" | head -n 1)
+    [ -n "$WINDOW" ]
 }
 
 # start_program [ARGS...]: starts the program and waits for its titled window (WID) to be
@@ -136,8 +179,8 @@ start_program() {
     retire_program
     "$PROGRAM" "$@" >"$WORK/program.out" 2>"$WORK/program.err" &
     PROGRAM_PID=$!
-    WID=$(visible_window "$TITLE")
-    [ -n "$WID" ] || fail "no viewable window titled \"$TITLE\""
+    find_window "$TITLE"
+    WID=$WINDOW
 }
 
 focus_window() { xdo windowfocus --sync "$WID"; }
@@ -170,12 +213,33 @@ send_keys() {
     done
 }
 
-window_size() { xdotool getwindowgeometry "$WID" | awk '/Geometry:/ { print $2 }'; }
-window_position() { xdotool getwindowgeometry "$WID" | awk '/Position:/ { print $2 }'; }
+# Keymaps differ in what Pause gives with Ctrl held: the test server's gives Break, others
+# Pause. pause_keymap makes Pause's key give Pause at every level, as xmodmap sets it;
+# server_keymap puts the server's own keymap back, exactly as it was (xmodmap would not).
+pause_keymap() {
+    local key
+    key=$(xmodmap -pke | awk '$3 == "=" && $4 == "Pause" { print $2; exit }')
+    [ -n "$key" ] || fail "no key of the keymap gives Pause"
+    [ -s "$WORK/server.xkb" ] || xkbcomp -xkb "$DISPLAY" "$WORK/server.xkb" 2>/dev/null ||
+        fail "xkbcomp could not read the server's keymap"
+    xmodmap -e "keycode $key = Pause Pause" || fail "xmodmap could not change the key of Pause"
+}
+server_keymap() {
+    [ -s "$WORK/server.xkb" ] || return 0
+    xkbcomp "$WORK/server.xkb" "$DISPLAY" 2>/dev/null || fail "xkbcomp could not put the server's keymap back"
+    rm -f "$WORK/server.xkb"
+}
+
+window_size() { bounded xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Geometry:/ { print $2 }'; }
+window_position() { bounded xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Position:/ { print $2 }'; }
 size_is() { [ "$(window_size)" = "$1" ]; }
 
-shot() { import -window "$WID" "png:$1" 2>/dev/null; }
-root_shot() { import -window root "png:$1" 2>/dev/null; }
+# shot FILE: a screenshot of the window. Of a window that is gone, import would wait for a
+# click on another one instead.
+shot() {
+    program_must_run
+    bounded import -window "$WID" "png:$1" 2>/dev/null
+}
 # Number of pixels that differ; 0 for equal pictures.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
 same_picture() { [ "$(differing_pixels "$1" "$2")" = 0 ]; }
@@ -286,8 +350,12 @@ hold_again() {
     wait_held
 }
 
-# The window manager's close button, as x11-close presses it.
-close_button() { "$CLOSE_TOOL" "$WID" 2>>"$WORK/xdotool.err" || fail "x11-close failed"; }
+# close_button [WINDOW]: the window manager's close button of the window (WID), as x11-close
+# presses it.
+close_button() {
+    program_must_run
+    bounded "$CLOSE_TOOL" "${1:-$WID}" 2>>"$WORK/xdotool.err" || fail "x11-close failed"
+}
 
 program_running() { ! program_ended; }
 program_ended() {
@@ -295,15 +363,31 @@ program_ended() {
     state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null) || return 0
     [[ $state == Z* ]]
 }
+# program_gone: the test counts on the program, and it has ended.
+program_gone() { [ -n "$PROGRAM_PID" ] && program_ended; }
+# program_must_run: fails the test at once with the program's end if it has gone.
+program_must_run() { ! program_gone || fail "the program has gone"; }
 
 # wait_program_end MS: waits for the program to end and sets EXIT_CODE. The limits given
 # are generous: a 16384x16384 window on a loaded machine takes seconds to go.
+# An end by a signal or with a sanitizer's report is never the one a test waits for.
 wait_program_end() {
     wait_until "$1" program_ended || fail "the program did not end within $1 ms"
-    wait "$PROGRAM_PID"
+    take_program_end
+    ! sanitizer_report >/dev/null || fail "the program ended with a sanitizer's report: $END"
+    [ "$END" = "exit code $EXIT_CODE" ] || fail "the program ended by a signal: $END"
+}
+
+# take_program_end: waits for the program, which has ended, and stops counting on it.
+# EXIT_CODE is its exit code as the shell gives it, END how it ended: the signal by name
+# where a signal ended it.
+take_program_end() {
+    local name
+    wait "$PROGRAM_PID" 2>/dev/null
     EXIT_CODE=$?
     PROGRAM_PID=
-    ! sanitizer_report >/dev/null || fail "a sanitizer reported on the program"
+    END="exit code $EXIT_CODE"
+    if [ "$EXIT_CODE" -gt 128 ] && name=$(kill -l $((EXIT_CODE - 128)) 2>/dev/null); then END="SIG$name ($END)"; fi
 }
 
 # expect_exit_0 MS DESCRIPTION: the program ends within MS with exit code 0.

@@ -8,8 +8,8 @@
 # critical_box: the fault signal, then its box, viewable, while the program waits on it.
 critical_box() {
     kill -FPE "$PROGRAM_PID"
-    BOX=$(visible_window 'Critical Error')
-    [ -n "$BOX" ] || fail "no box captioned \"Critical Error\""
+    find_window 'Critical Error'
+    BOX=$WINDOW
     program_running || fail "the program ended before the box was answered"
 }
 
@@ -26,21 +26,27 @@ box_ok() {
     xdo windowfocus --sync "$BOX"
     xdo key Return
 }
-box_close_button() { "$CLOSE_TOOL" "$BOX" 2>>"$WORK/xdotool.err" || fail "x11-close failed on the box"; }
-# As a user presses them, without clicking anywhere first.
+box_close_button() { close_button "$BOX"; }
+# As a user presses them, without clicking anywhere first. Ctrl+Pause gives the Break key
+# on the server's own keymap, and Pause with Ctrl held on others.
 ctrl_break() { xdo key ctrl+Pause; }
 break_key() { xdo key Break; }
+pause_with_ctrl() {
+    pause_keymap
+    xdo key ctrl+Pause
+}
 
 start_xvfb
 reference "" "$WORK/entry.png"
 
 for phase in in_an_entry during_a_drawing while_paused; do
-    for way in box_ok box_close_button close_button ctrl_break break_key; do
+    for way in box_ok box_close_button close_button ctrl_break break_key pause_with_ctrl; do
         start_at_entry
         $phase
         critical_box
         $way
         expect_exit_0 10000 "$way with the critical box open ${phase//_/ }"
+        server_keymap
     done
 done
 

@@ -66,7 +66,7 @@ lose_display TERM "in full screen"
 start_xvfb
 start_at_entry
 kill -FPE "$PROGRAM_PID"
-[ -n "$(visible_window 'Critical Error')" ] || fail "no box captioned \"Critical Error\""
+find_window 'Critical Error'
 lose_display KILL "with the critical box open"
 
 # A display lost at any moment of the start-up: freeglut's and the GL library's first
@@ -110,8 +110,8 @@ exec 4<>"$WORK/nobody_reads"  # a reader for a moment, so that the program can o
 "$PROGRAM" >"$WORK/program.out" 2>"$WORK/nobody_reads" 4<&- &
 PROGRAM_PID=$!
 exec 4<&-
-WID=$(visible_window "$TITLE")
-[ -n "$WID" ] || fail "no viewable window titled \"$TITLE\""
+find_window "$TITLE"
+WID=$WINDOW
 kill_display KILL
 wait_program_end 10000
 [ "$EXIT_CODE" = 1 ] || fail "display lost with standard error a broken pipe: exit code $EXIT_CODE"
