@@ -14,14 +14,12 @@ start_program
 wait_until 3600000 shows "\$WORK/four.png" || fail "the window never showed the 4"
 EOF
 
-limit=$(( 60 * TIME_SCALE ))
 setsid bash "$WORK/test_dies.sh" "$PROGRAM" "$PAGE_TOOL" "$CLOSE_TOOL" >"$WORK/dies.out" 2>&1 &
 dying=$!
-end=$(( $(now_ms) + limit * 1000 ))
-while kill -0 "$dying" 2>/dev/null && [ "$(now_ms)" -lt "$end" ]; do sleep 0.1; done
-if kill -0 "$dying" 2>/dev/null; then
+dying_ended() { ! kill -0 "$dying" 2>/dev/null; }
+if ! wait_until 60000 dying_ended; then
     kill -KILL -- "-$dying"
-    fail "a test whose program died was still running after $limit s: $(grep -m 1 '^FAIL' "$WORK/dies.out")"
+    fail "a test whose program died was still running after $(( 60 * TIME_SCALE )) s: $(grep -m 1 '^FAIL' "$WORK/dies.out")"
 fi
 wait "$dying"
 status=$?
